@@ -1,0 +1,47 @@
+#pragma once
+// The one source of "now" for the measurement core and the recording loop.
+// The default clock is monotonic, anchored to the local date-time when it is
+// first read, so a daylight-saving change or a clock step during a recording
+// cannot make sample intervals negative or an hour long. Tests install a
+// manual clock and advance it.
+#include "datetime.h"
+
+#include <QtGlobal>
+
+namespace kelvor {
+
+class TClock {
+public:
+    virtual ~TClock() = default;
+    // Local date-time, millisecond resolution.
+    virtual TDateTime Now() const = 0;
+};
+
+// The clock in force.
+const TClock& Clock();
+inline TDateTime Now() { return Clock().Now(); }
+
+// Installs a clock (not owned); nullptr restores the system clock.
+void SetClock(const TClock* clock);
+
+class TManualClock : public TClock {
+public:
+    explicit TManualClock(TDateTime start = 0) : FNow(start) {}
+    TDateTime Now() const override { return FNow; }
+    void Set(TDateTime value) { FNow = value; }
+    void AdvanceMs(qint64 ms) { FNow += ms / MSecsPerDay; }
+
+private:
+    TDateTime FNow;
+};
+
+// Installs a clock for the lifetime of the guard.
+class TClockGuard {
+public:
+    explicit TClockGuard(const TClock* clock) { SetClock(clock); }
+    ~TClockGuard() { SetClock(nullptr); }
+    TClockGuard(const TClockGuard&) = delete;
+    TClockGuard& operator=(const TClockGuard&) = delete;
+};
+
+} // namespace kelvor

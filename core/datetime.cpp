@@ -1,0 +1,50 @@
+#include "datetime.h"
+
+#include <cmath>
+
+namespace kelvor {
+
+namespace {
+const QDate kEpoch(1899, 12, 30);
+}
+
+TDateTime DateFromQt(const QDate& d)
+{
+    if (!d.isValid())
+        return 0;
+    return static_cast<double>(kEpoch.daysTo(d));
+}
+
+TDateTime DateTimeFromQt(const QDateTime& dt)
+{
+    if (!dt.isValid())
+        return 0;
+    const double days = DateFromQt(dt.date());
+    const double frac = dt.time().msecsSinceStartOfDay() / MSecsPerDay;
+    // Before the epoch the fraction still counts forward from midnight.
+    return days >= 0 ? days + frac : days - frac;
+}
+
+QDate DateToQt(TDateTime value)
+{
+    if (!std::isfinite(value) || std::fabs(value) > 3.0e6)
+        return {};
+    return kEpoch.addDays(static_cast<qint64>(std::trunc(value)));
+}
+
+QDateTime DateTimeToQt(TDateTime value)
+{
+    const QDate d = DateToQt(value);
+    if (!d.isValid())
+        return {};
+    const double frac = std::fabs(value - std::trunc(value));
+    qint64 ms = static_cast<qint64>(std::nearbyint(frac * MSecsPerDay));
+    QDate day = d;
+    if (ms >= static_cast<qint64>(MSecsPerDay)) {
+        ms -= static_cast<qint64>(MSecsPerDay);
+        day = day.addDays(1);
+    }
+    return QDateTime(day, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+}
+
+} // namespace kelvor

@@ -104,7 +104,7 @@ bool TZazoList::Accept(qint32& W, qint32& X, qint32& Y, qint32& RX, qint32& RY)
                 const TZazoData& p = FList.back();
                 if (Y != p.FRY) {
                     // Where the line from the previous raw reading crosses the boundary.
-                    const double x = p.FRX + double(y1 - p.FRY) * double(X - p.FRX) /
+                    const double x = p.FRX + double(y1 - p.FRY) * (double(X) - p.FRX) /
                                                  double(qint64(Y) - p.FRY);
                     X = RoundEven(x);
                 }

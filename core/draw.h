@@ -1,0 +1,2 @@
+#pragma once
+// Drawing helpers shared by the views (being written).

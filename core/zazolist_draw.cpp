@@ -1,0 +1,2 @@
+// Statokinesiogram drawing (being written).
+#include "zazolist.h"

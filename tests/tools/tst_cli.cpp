@@ -1,0 +1,228 @@
+// kelvor-cli end to end: import a device log, read it back with params and
+// samples, decode lines, and fail cleanly on bad input.
+#include "core/procedure.h"
+#include "core/zazolist.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kelvor;
+
+namespace {
+
+struct TRun {
+    int code = -1;
+    QByteArray out, err;
+};
+
+TRun Cli(const QStringList& args, const QByteArray& input = QByteArray())
+{
+    QProcess p;
+    p.start(QStringLiteral(KELVOR_CLI), args);
+    p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(60000))
+        qFatal("kelvor-cli did not finish");
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+            p.readAllStandardError()};
+}
+
+const QString kLog = QStringLiteral(KELVOR_TEST_DATA "/sway.log");
+
+} // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString std;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        std = dir.filePath(QStringLiteral("out.std"));
+        const TRun r = Cli({QStringLiteral("import"), kLog, kLog, QStringLiteral("-o"), std,
+                            QStringLiteral("--rate"), QStringLiteral("100"),
+                            QStringLiteral("--date"), QStringLiteral("2017-03-15T14:30:05"),
+                            QStringLiteral("--doctor"), QStringLiteral("Петров П.П."),
+                            QStringLiteral("--patient"), QStringLiteral("Иванов И.И."),
+                            QStringLiteral("--birthday"), QStringLiteral("1950-02-03"),
+                            QStringLiteral("--foot-length"), QStringLiteral("260"),
+                            QStringLiteral("--placement"), QStringLiteral("euro"),
+                            QStringLiteral("--eyes"), QStringLiteral("closed")});
+        QVERIFY2(r.code == 0, r.err.constData());
+    }
+
+    void paramsJson()
+    {
+        const TRun r = Cli({QStringLiteral("params"), std, QStringLiteral("--json")});
+        QVERIFY2(r.code == 0, r.err.constData());
+        QJsonParseError pe;
+        const QJsonObject o = QJsonDocument::fromJson(r.out, &pe).object();
+        QCOMPARE(pe.error, QJsonParseError::NoError);
+        QCOMPARE(o.keys().size(), 6);
+        QCOMPARE(o[QStringLiteral("doctor")].toString(), QStringLiteral("Петров П.П."));
+        QCOMPARE(o[QStringLiteral("patient")].toString(), QStringLiteral("Иванов И.И."));
+        QCOMPARE(o[QStringLiteral("procDate")].toString(),
+                 QStringLiteral("2017-03-15T14:30:05.000"));
+        QCOMPARE(o[QStringLiteral("birthday")].toString(), QStringLiteral("1950-02-03"));
+        QCOMPARE(o[QStringLiteral("footLength")].toInt(), 260);
+        const QJsonArray seances = o[QStringLiteral("seances")].toArray();
+        QCOMPARE(seances.size(), 2);
+        const QJsonObject s = seances[0].toObject();
+        QCOMPARE(s[QStringLiteral("startTime")].toString(),
+                 QStringLiteral("2017-03-15T14:30:05.000"));
+        QCOMPARE(s[QStringLiteral("openEyes")].toBool(true), false);
+        QCOMPARE(s[QStringLiteral("standFeet")].toString(), QStringLiteral("euro"));
+        QCOMPARE(s[QStringLiteral("enabled")].toBool(false), true);
+        // 22 lines: one is no device line, one has no weight.
+        QCOMPARE(s[QStringLiteral("samples")].toInt(), 20);
+        QCOMPARE(s[QStringLiteral("currInterval")].toInt(), 0);
+
+        // The printed values read back as the very floats the core computes.
+        TZazoProcedure proc;
+        QVERIFY(proc.LoadFromFile(std));
+        TZazoList* z = proc.Items(0);
+        z->CalcValues();
+        const QJsonArray params = s[QStringLiteral("parameters")].toArray();
+        QCOMPARE(params.size(), 26);
+        for (int k = 0; k < 26; ++k) {
+            const QJsonObject p = params[k].toObject();
+            QCOMPARE(p[QStringLiteral("name")].toString(), z->ValueNames()[k]);
+            QCOMPARE(float(p[QStringLiteral("value")].toDouble()), float(z->GetValue(k)));
+        }
+        // Sample times follow the rate: the last of 22 lines is 210 ms after the first.
+        QCOMPARE(float(params[22].toObject()[QStringLiteral("value")].toDouble()), 0.21f);
+    }
+
+    void paramsSettingsOptions()
+    {
+        const TRun on = Cli({QStringLiteral("params"), std, QStringLiteral("--json")});
+        const TRun off = Cli({QStringLiteral("params"), std, QStringLiteral("--json"),
+                              QStringLiteral("--normalize-zero"), QStringLiteral("0")});
+        QCOMPARE(off.code, 0);
+        auto meanY = [](const QByteArray& json) {
+            return QJsonDocument::fromJson(json)[QStringLiteral("seances")][0]
+                [QStringLiteral("parameters")][1][QStringLiteral("value")]
+                    .toDouble();
+        };
+        // European placement, L 260, line A 25: the zero line is 200 - 25 - 135 = 40 mm up.
+        QCOMPARE(qRound(meanY(on.out) - meanY(off.out)), 40);
+        const TRun bad = Cli({QStringLiteral("params"), std, QStringLiteral("--line-a"),
+                              QStringLiteral("x")});
+        QCOMPARE(bad.code, 2);
+    }
+
+    void paramsTable()
+    {
+        const TRun r = Cli({QStringLiteral("params"), std});
+        QCOMPARE(r.code, 0);
+        const QString text = QString::fromUtf8(r.out);
+        QVERIFY(text.contains(QStringLiteral("Иванов И.И.")));
+        QVERIFY(text.contains(QStringLiteral("Seance 2:")));
+        QVERIFY(text.contains(QStringLiteral("Скорость ЦД, V(мм/с)")));
+    }
+
+    void samplesCsv()
+    {
+        const TRun r = Cli({QStringLiteral("samples"), std, QStringLiteral("--seance"),
+                            QStringLiteral("2")});
+        QCOMPARE(r.code, 0);
+        const QList<QByteArray> lines = r.out.trimmed().split('\n');
+        QCOMPARE(lines.size(), 21);
+        QCOMPARE(lines[0], QByteArray("time,W,X,Y"));
+        QCOMPARE(lines[1], QByteArray("0.000,70000,0,-17000"));
+        // The seventh sample came after the line that was no device line.
+        QVERIFY(lines[7].startsWith("0.070,70060,"));
+        QVERIFY(lines[20].startsWith("0.210,70190,"));
+        QCOMPARE(Cli({QStringLiteral("samples"), std, QStringLiteral("--seance"),
+                      QStringLiteral("3")})
+                     .code,
+                 1);
+    }
+
+    void decode()
+    {
+        QFile f(kLog);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const TRun r = Cli({QStringLiteral("decode")}, f.readAll());
+        QCOMPARE(r.code, 0);
+        const QList<QByteArray> lines = r.out.trimmed().split('\n');
+        QCOMPARE(lines.size(), 22);
+        QCOMPARE(lines[0], QByteArray("70000,0,-17000"));
+        QCOMPARE(lines[6], QByteArray("-"));
+        QCOMPARE(lines[11], QByteArray("0,16,32")); // decoded; only a seance rejects it
+    }
+
+    void errors_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown command") << QStringList{QStringLiteral("frobnicate")} << 2
+                                         << QStringLiteral("unknown command");
+        QTest::newRow("missing file") << QStringList{QStringLiteral("params"),
+                                                     QStringLiteral("/nonexistent/x.std")}
+                                      << 1 << QStringLiteral("no such file");
+        QTest::newRow("no output") << QStringList{QStringLiteral("import"), kLog} << 2
+                                   << QStringLiteral("-o");
+        QTest::newRow("bad placement")
+            << QStringList{QStringLiteral("import"), kLog, QStringLiteral("-o"),
+                           QStringLiteral("/tmp/x.std"), QStringLiteral("--placement"),
+                           QStringLiteral("left")}
+            << 2 << QStringLiteral("usa or euro");
+        QTest::newRow("log without readings")
+            << QStringList{QStringLiteral("import"), QStringLiteral(KELVOR_TEST_DATA "/../tst_cli.cpp"),
+                           QStringLiteral("-o"), QStringLiteral("/tmp/kelvor-never.std")}
+            << 1 << QStringLiteral("no reading");
+    }
+
+    void errors()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        const TRun r = Cli(args);
+        QCOMPARE(r.code, code);
+        QVERIFY2(QString::fromUtf8(r.err).contains(message), r.err.constData());
+        QVERIFY(!QFile::exists(QStringLiteral("/tmp/kelvor-never.std")));
+    }
+
+    void damagedFileGivesTheReadersMessage()
+    {
+        QFile f(std);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        const QString cut = dir.filePath(QStringLiteral("cut.std"));
+        QFile g(cut);
+        QVERIFY(g.open(QIODevice::WriteOnly));
+        g.write(bytes.left(bytes.size() / 2));
+        g.close();
+        const TRun r = Cli({QStringLiteral("params"), cut});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("Stream read error"), r.err.constData());
+    }
+
+    void everyCommandHasHelp_data()
+    {
+        QTest::addColumn<QString>("command");
+        for (const char* c : {"params", "import", "samples", "decode"})
+            QTest::newRow(c) << QString::fromLatin1(c);
+    }
+
+    void everyCommandHasHelp()
+    {
+        QFETCH(QString, command);
+        const TRun r = Cli({command, QStringLiteral("--help")});
+        QCOMPARE(r.code, 0);
+        QVERIFY(r.out.contains("Usage"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"

@@ -1,0 +1,107 @@
+#include "cliutil.h"
+
+#include "commands.h"
+#include "core/errors.h"
+#include "core/procedure.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace kelvor::cli {
+
+bool LoadProcedure(TZazoProcedure& proc, const QString& file, const QString& cmd,
+                   QTextStream& err)
+{
+    try {
+        if (proc.LoadFromFile(file))
+            return true;
+        err << "kelvor-cli " << cmd << ": " << file << ": no such file\n";
+    } catch (const EKelvorError& e) {
+        err << "kelvor-cli " << cmd << ": " << file << ": " << QString::fromUtf8(e.what())
+            << "\n";
+    }
+    return false;
+}
+
+QString JsonString(const QString& s)
+{
+    QString r;
+    r.reserve(s.size() + 2);
+    r += QLatin1Char('"');
+    for (QChar c : s) {
+        switch (c.unicode()) {
+        case '"': r += QLatin1String("\\\""); break;
+        case '\\': r += QLatin1String("\\\\"); break;
+        case '\n': r += QLatin1String("\\n"); break;
+        case '\r': r += QLatin1String("\\r"); break;
+        case '\t': r += QLatin1String("\\t"); break;
+        default:
+            if (c.unicode() < 0x20)
+                r += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                r += c;
+        }
+    }
+    r += QLatin1Char('"');
+    return r;
+}
+
+QString FloatText(float v)
+{
+    if (!std::isfinite(v))
+        return QStringLiteral("null");
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v);
+    return QString::fromLatin1(buf, res.ptr - buf);
+}
+
+QString IsoDateTime(TDateTime v)
+{
+    const QDateTime dt = DateTimeToQt(v);
+    return dt.isValid() ? dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) : QString();
+}
+
+QString IsoDateOrNull(TDateTime v)
+{
+    if (v < 1000)
+        return QStringLiteral("null");
+    const QDate d = DateToQt(v);
+    return d.isValid() ? JsonString(d.toString(Qt::ISODate)) : QStringLiteral("null");
+}
+
+std::optional<int> ParseArgs(QCommandLineParser& parser, const QStringList& args,
+                             const QString& usage, QTextStream& out, QTextStream& err)
+{
+    parser.setApplicationDescription(usage);
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help."));
+    parser.addOption(help);
+    QStringList full = args;
+    full.prepend(QStringLiteral("kelvor-cli"));
+    if (!parser.parse(full)) {
+        err << "kelvor-cli: " << parser.errorText() << "\n";
+        return ExitUsage;
+    }
+    if (parser.isSet(help)) {
+        out << parser.helpText();
+        return ExitOk;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> IntOption(const QCommandLineParser& parser, const QString& name, int deflt,
+                             int lo, int hi, QTextStream& err)
+{
+    if (!parser.isSet(name))
+        return deflt;
+    bool ok = false;
+    const int v = parser.value(name).toInt(&ok);
+    if (!ok || v < lo || v > hi) {
+        err << "kelvor-cli: --" << name << " takes a whole number from " << lo << " to " << hi
+            << ", not \"" << parser.value(name) << "\"\n";
+        return std::nullopt;
+    }
+    return v;
+}
+
+} // namespace kelvor::cli

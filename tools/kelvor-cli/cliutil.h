@@ -1,0 +1,38 @@
+#pragma once
+// Small shared pieces of the kelvor-cli commands.
+#include "core/datetime.h"
+
+#include <QCommandLineParser>
+#include <QString>
+#include <QTextStream>
+#include <optional>
+
+namespace kelvor {
+class TZazoProcedure;
+}
+
+namespace kelvor::cli {
+
+// Loads a procedure file; prints "kelvor-cli CMD: FILE: reason" and returns
+// false when it cannot be read.
+bool LoadProcedure(TZazoProcedure& proc, const QString& file, const QString& cmd,
+                   QTextStream& err);
+
+// A JSON string literal (quotes included).
+QString JsonString(const QString& s);
+// The shortest decimal text that reads back as the same 32-bit float.
+QString FloatText(float v);
+// Local date-time "yyyy-MM-ddTHH:mm:ss.zzz"; a day count below 1000 as "null"
+// when nullable (no date set).
+QString IsoDateTime(TDateTime v);
+QString IsoDateOrNull(TDateTime v);
+
+// Parses args with parser; on --help prints the help to out. Returns an exit
+// code to stop with, or nullopt to go on.
+std::optional<int> ParseArgs(QCommandLineParser& parser, const QStringList& args,
+                             const QString& usage, QTextStream& out, QTextStream& err);
+// Integer option within [lo, hi]; prints the error and returns nullopt when bad.
+std::optional<int> IntOption(const QCommandLineParser& parser, const QString& name, int deflt,
+                             int lo, int hi, QTextStream& err);
+
+} // namespace kelvor::cli

@@ -1,0 +1,184 @@
+// kelvor-cli import: device text logs become the seances of a new procedure,
+// through the same decoding and acceptance as a live recording.
+#include "cliutil.h"
+#include "commands.h"
+#include "core/clock.h"
+#include "core/procedure.h"
+#include "core/zazolist.h"
+
+#include <QFile>
+#include <cmath>
+#include <memory>
+
+namespace kelvor::cli {
+
+namespace {
+
+struct TImportOptions {
+    double rate = 0; // Hz; 0: stamps are the moments of loading
+    int footLength = 270;
+    TStandFeetType placement = sftUSA;
+    bool openEyes = true;
+    bool clip = false;
+    TDateTime date = 0; // 0: now
+};
+
+// Feeds one log into a seance; the clock (when given) advances one report
+// period per line, as the platform's reports arrive at the rate.
+bool ImportLog(const QString& file, TZazoList* z, TManualClock* clock, double periodMs,
+               QTextStream& err)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        err << "kelvor-cli import: " << file << ": " << f.errorString() << "\n";
+        return false;
+    }
+    qint64 lineNo = 0;
+    while (!f.atEnd()) {
+        QByteArray line = f.readLine();
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        if (clock)
+            clock->Set(z->StartTime() + (lineNo * periodMs) / MSecsPerDay);
+        ++lineNo;
+        z->Add(line, false);
+    }
+    if (f.error() != QFileDevice::NoError) {
+        err << "kelvor-cli import: " << file << ": " << f.errorString() << "\n";
+        return false;
+    }
+    if (z->Count() == 0) {
+        err << "kelvor-cli import: " << file << ": no reading in it\n";
+        return false;
+    }
+    const int reached = static_cast<int>(std::nearbyint(z->Items(z->Count() - 1)->FS / 1000.0));
+    z->SetCurrInterval(reached);
+    z->SetTimeInterval(reached);
+    return true;
+}
+
+} // namespace
+
+int RunImport(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    QCommandLineParser p;
+    p.addPositionalArgument(QStringLiteral("LOG"),
+                            QStringLiteral("Device text logs, one seance each."),
+                            QStringLiteral("LOG..."));
+    p.addOption({{QStringLiteral("o"), QStringLiteral("output")},
+                 QStringLiteral("Procedure file to write."), QStringLiteral("OUT.std")});
+    p.addOption({QStringLiteral("rate"),
+                 QStringLiteral("Report rate in Hz: sample times follow it (default: the "
+                                "moments of loading)."),
+                 QStringLiteral("HZ")});
+    p.addOption({QStringLiteral("foot-length"), QStringLiteral("Foot length, mm (default 270)."),
+                 QStringLiteral("MM")});
+    p.addOption({QStringLiteral("placement"), QStringLiteral("Foot placement (default usa)."),
+                 QStringLiteral("usa|euro")});
+    p.addOption({QStringLiteral("eyes"), QStringLiteral("Eyes (default open)."),
+                 QStringLiteral("open|closed")});
+    p.addOption({QStringLiteral("clip"),
+                 QStringLiteral("Hold the coordinates within the feet outline.")});
+    p.addOption({QStringLiteral("doctor"), QStringLiteral("Doctor's name."),
+                 QStringLiteral("TEXT")});
+    p.addOption({QStringLiteral("patient"), QStringLiteral("Patient's name."),
+                 QStringLiteral("TEXT")});
+    p.addOption({QStringLiteral("birthday"), QStringLiteral("Patient's birthday."),
+                 QStringLiteral("YYYY-MM-DD")});
+    p.addOption({QStringLiteral("date"),
+                 QStringLiteral("Procedure date and first seance's start; later seances "
+                                "follow it (default: now)."),
+                 QStringLiteral("ISO-DATE-TIME")});
+    if (auto rc = ParseArgs(p, args,
+                            QStringLiteral("Makes a procedure file from device text logs, one "
+                                           "seance per log."),
+                            out, err))
+        return *rc;
+
+    const QStringList logs = p.positionalArguments();
+    const QString output = p.value(QStringLiteral("output"));
+    if (logs.isEmpty() || output.isEmpty()) {
+        err << "kelvor-cli import: give at least one LOG and -o OUT.std (see --help)\n";
+        return ExitUsage;
+    }
+    TImportOptions o;
+    if (p.isSet(QStringLiteral("rate"))) {
+        bool ok = false;
+        o.rate = p.value(QStringLiteral("rate")).toDouble(&ok);
+        if (!ok || !(o.rate > 0) || o.rate > 100000) {
+            err << "kelvor-cli import: --rate takes a positive number of Hz\n";
+            return ExitUsage;
+        }
+    }
+    const auto foot = IntOption(p, QStringLiteral("foot-length"), 270, 1, 10000, err);
+    if (!foot)
+        return ExitUsage;
+    o.footLength = *foot;
+    const QString placement = p.value(QStringLiteral("placement"));
+    if (placement == QLatin1String("euro"))
+        o.placement = sftEuro;
+    else if (!placement.isEmpty() && placement != QLatin1String("usa")) {
+        err << "kelvor-cli import: --placement is usa or euro\n";
+        return ExitUsage;
+    }
+    const QString eyes = p.value(QStringLiteral("eyes"));
+    if (eyes == QLatin1String("closed"))
+        o.openEyes = false;
+    else if (!eyes.isEmpty() && eyes != QLatin1String("open")) {
+        err << "kelvor-cli import: --eyes is open or closed\n";
+        return ExitUsage;
+    }
+    o.clip = p.isSet(QStringLiteral("clip"));
+    TDateTime birthday = 0;
+    if (p.isSet(QStringLiteral("birthday"))) {
+        const QDate d = QDate::fromString(p.value(QStringLiteral("birthday")), Qt::ISODate);
+        if (!d.isValid()) {
+            err << "kelvor-cli import: --birthday takes YYYY-MM-DD\n";
+            return ExitUsage;
+        }
+        birthday = DateFromQt(d);
+    }
+    if (p.isSet(QStringLiteral("date"))) {
+        const QDateTime d = QDateTime::fromString(p.value(QStringLiteral("date")), Qt::ISODate);
+        if (!d.isValid()) {
+            err << "kelvor-cli import: --date takes an ISO date-time, e.g. 2017-03-15T14:30:05\n";
+            return ExitUsage;
+        }
+        o.date = DateTimeFromQt(d.toLocalTime());
+    }
+
+    TZazoProcedure proc;
+    proc.SetDoctorFIO(p.value(QStringLiteral("doctor")));
+    proc.SetPacientFIO(p.value(QStringLiteral("patient")));
+    proc.SetBirthday(birthday);
+    proc.SetFootLength(o.footLength);
+    proc.SetCalcCoord(o.clip);
+    if (o.date > 0)
+        proc.SetProcDate(o.date);
+
+    // Read the real clock before a rate clock takes over.
+    TDateTime start = o.date > 0 ? o.date : Now();
+    std::unique_ptr<TManualClock> clock;
+    std::unique_ptr<TClockGuard> guard;
+    if (o.rate > 0) {
+        clock = std::make_unique<TManualClock>(start);
+        guard = std::make_unique<TClockGuard>(clock.get());
+    }
+    for (const QString& log : logs) {
+        if (!clock && o.date <= 0)
+            start = Now();
+        TZazoList* z = proc.Add(start, o.openEyes, o.placement, 60);
+        if (!ImportLog(log, z, clock.get(), o.rate > 0 ? 1000.0 / o.rate : 0, err))
+            return ExitFailure;
+        // The next seance starts when this one ended.
+        start += z->CurrInterval() / 86400.0;
+    }
+    if (!proc.SaveToFile(output)) {
+        err << "kelvor-cli import: cannot create " << output << "\n";
+        return ExitFailure;
+    }
+    out << "wrote " << output << ": " << proc.Count() << " seance(s)\n";
+    return ExitOk;
+}
+
+} // namespace kelvor::cli

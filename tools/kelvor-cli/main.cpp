@@ -1,0 +1,74 @@
+// kelvor-cli: batch work on procedure files, device logs and the directory,
+// on the same core as the program.
+#include "commands.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+#include <cstdio>
+#include <exception>
+
+using namespace kelvor::cli;
+
+namespace {
+
+struct TCommand {
+    const char* name;
+    int (*run)(const QStringList&, QTextStream&, QTextStream&);
+    const char* summary;
+};
+
+const TCommand kCommands[] = {
+    {"params", RunParams, "header, seance settings and the 26 parameters of a procedure"},
+    {"import", RunImport, "make a procedure from device text logs, one seance per log"},
+    {"samples", RunSamples, "the samples of a seance as CSV"},
+    {"decode", RunDecode, "decode device text lines from standard input"},
+#ifdef KELVOR_CLI_PEOPLE
+    {"people", RunPeople, "list the people directory"},
+#endif
+};
+
+void Usage(QTextStream& s)
+{
+    s << "Usage: kelvor-cli COMMAND [OPTIONS]\n\nCommands:\n";
+    for (const TCommand& c : kCommands)
+        s << "  " << QString::fromLatin1(c.name).leftJustified(9) << c.summary << "\n";
+    s << "\nkelvor-cli COMMAND --help describes a command.\n";
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kelvor-cli"));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty()) {
+        Usage(err);
+        return ExitUsage;
+    }
+    const QString name = args.takeFirst();
+    if (name == QLatin1String("--help") || name == QLatin1String("-h") ||
+        name == QLatin1String("help")) {
+        Usage(out);
+        return ExitOk;
+    }
+    for (const TCommand& c : kCommands) {
+        if (name == QLatin1String(c.name)) {
+            try {
+                const int rc = c.run(args, out, err);
+                out.flush();
+                err.flush();
+                return rc;
+            } catch (const std::exception& e) {
+                out.flush();
+                err << "kelvor-cli " << name << ": " << QString::fromUtf8(e.what()) << "\n";
+                return ExitFailure;
+            }
+        }
+    }
+    err << "kelvor-cli: unknown command \"" << name << "\"\n";
+    Usage(err);
+    return ExitUsage;
+}

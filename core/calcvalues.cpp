@@ -1,6 +1,7 @@
 // The 26 posturographic parameters of a seance.
 #include "zazolist.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kelvor {
@@ -73,12 +74,37 @@ void TZazoList::CalcValues()
     const double yEnd = FFootEnd[sf].y();
     const double xEnd = FFootEnd[sf].x();
 
+    // The per-sample terms are computed a block at a time into small arrays, so
+    // the divisions and square roots run as vector instructions (each element
+    // rounded exactly as alone); the sums then run in sample order, so every
+    // result is the same as a plain loop's.
+    constexpr std::size_t B = 256;
+    alignas(32) double xs[B + 1], ys[B + 1];
+    alignas(32) qint32 fx[B], fy[B];
+    auto loadBlock = [&](const TZazoData* p, std::size_t cnt) {
+        for (std::size_t i = 0; i < cnt; ++i) {
+            fx[i] = p[i].FX;
+            fy[i] = p[i].FY;
+        }
+        for (std::size_t i = 0; i < cnt; ++i) {
+            xs[i + 1] = fx[i] / 1000.0;
+            ys[i + 1] = fy[i] / 1000.0;
+        }
+    };
+    auto forEachBlock = [&](auto&& f) {
+        ForEachRun([&](const TZazoData* p, std::size_t cnt) {
+            for (std::size_t off = 0; off < cnt; off += B)
+                f(p + off, std::min(B, cnt - off));
+        });
+    };
+
     // Pass 1: means.
     double sumX = 0, sumY = 0;
-    ForEachRun([&](const TZazoData* p, std::size_t cnt) {
-        for (std::size_t i = 0; i < cnt; ++i) {
-            sumX += p[i].FX / 1000.0;
-            sumY += p[i].FY / 1000.0;
+    forEachBlock([&](const TZazoData* p, std::size_t cnt) {
+        loadBlock(p, cnt);
+        for (std::size_t i = 1; i <= cnt; ++i) {
+            sumX += xs[i];
+            sumY += ys[i];
         }
     });
     const double dn = static_cast<double>(n);
@@ -99,41 +125,53 @@ void TZazoList::CalcValues()
     double len = 0, lenX = 0, lenY = 0;
     double lateral = 0, toe = 0;
     bool first = true;
-    double px = 0, py = 0;
-    ForEachRun([&](const TZazoData* p, std::size_t cnt) {
+    alignas(32) double dx[B], dy[B], dr[B], seg[B], segX[B], segY[B], lat[B], toeA[B];
+    forEachBlock([&](const TZazoData* p, std::size_t cnt) {
+        // xs[0], ys[0] hold the previous block's last sample.
+        loadBlock(p, cnt);
         for (std::size_t i = 0; i < cnt; ++i) {
-            const TZazoData& s = p[i];
-            const double x = s.FX / 1000.0;
-            const double y = s.FY / 1000.0;
-            if (s.FW > 0) {
-                weightSum += s.FW;
+            const double x = xs[i + 1], y = ys[i + 1];
+            const double ex = x - mX, ey = y - mY;
+            dx[i] = std::fabs(ex);
+            dy[i] = std::fabs(ey);
+            dr[i] = std::sqrt(ex * ex + ey * ey);
+            const double ddx = x - xs[i], ddy = y - ys[i];
+            seg[i] = std::sqrt(ddx * ddx + ddy * ddy);
+            segX[i] = std::fabs(ddx);
+            segY[i] = std::fabs(ddy);
+            // Quotients with a zero divisor are computed and then replaced by 0
+            // (selects, not branches, so the loop stays vectorised).
+            const double h2 = 2 * (xBeg + (y - yBeg) * slope);
+            const double q = x / h2;
+            lat[i] = (flatOutline || h2 == 0) ? 0.0 : q;
+            const double span = zb > y ? heelSpan : toeSpan;
+            const double a = (zb - y) / span;
+            toeA[i] = span == 0 ? 0.0 : a;
+        }
+        for (std::size_t i = 0; i < cnt; ++i) {
+            const qint32 w = p[i].FW;
+            if (w > 0) {
+                weightSum += w;
                 ++m;
             }
-            const double ex = x - mX, ey = y - mY;
-            const double dx = std::fabs(ex), dy = std::fabs(ey);
-            sx += dx;
-            sy += dy;
-            sr += std::sqrt(ex * ex + ey * ey);
-            if (dx > ax)
-                ax = dx;
-            if (dy > ay)
-                ay = dy;
+            sx += dx[i];
+            sy += dy[i];
+            sr += dr[i];
+            if (dx[i] > ax)
+                ax = dx[i];
+            if (dy[i] > ay)
+                ay = dy[i];
             if (!first) {
-                const double ddx = x - px, ddy = y - py;
-                len += std::sqrt(ddx * ddx + ddy * ddy);
-                lenX += std::fabs(ddx);
-                lenY += std::fabs(ddy);
+                len += seg[i];
+                lenX += segX[i];
+                lenY += segY[i];
             }
             first = false;
-            px = x;
-            py = y;
-            if (!flatOutline) {
-                const double h = xBeg + (y - yBeg) * slope;
-                lateral += Quot(x, 2 * h);
-            }
-            const double a = zb > y ? Quot(zb - y, heelSpan) : Quot(zb - y, toeSpan);
-            toe += a / 2;
+            lateral += lat[i];
+            toe += toeA[i] / 2;
         }
+        xs[0] = xs[cnt];
+        ys[0] = ys[cnt];
     });
 
     const double T = (FList.back().FT - FList.front().FT) * 86400.0;

@@ -158,6 +158,9 @@ QImage CreateRectBitmap(const QRect& R)
 void DrawTextInRect(QPainter* ACanvas, const QRect& R, const QString& AText, TTextLayout ALayout,
                     TAlignment AAlignment, bool AWordWrap)
 {
+    // Nothing of the text would be visible in an empty rectangle.
+    if (!ACanvas || R.width() <= 0 || R.height() <= 0)
+        return;
     const TCanvasState saved = SaveCanvasState(ACanvas);
     ACanvas->setBrush(Qt::NoBrush);
     ACanvas->setBackgroundMode(Qt::TransparentMode);

@@ -34,11 +34,14 @@ QString THidDevice::ProductName()
 
 void THidDevice::SetOnData(TDataEvent handler)
 {
-    FOnData = std::move(handler);
-    if (!FOnData)
+    if (!handler) {
+        // The report the thread may hold still goes to the old handler.
         StopThread();
-    else
-        StartThreadIfReady();
+        FOnData = nullptr;
+        return;
+    }
+    FOnData = std::move(handler);
+    StartThreadIfReady();
 }
 
 void THidDevice::StartThreadIfReady()

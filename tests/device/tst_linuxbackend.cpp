@@ -1,0 +1,92 @@
+// The Linux backend degrades to "no devices" without its libraries, without
+// hidraw nodes or without permission to them; it never crashes.
+#include "device/hidcontroller.h"
+#include "device/platform/linux/linuxbackend.h"
+
+#include <QTest>
+
+using namespace kelvor;
+
+class TestLinuxBackend : public QObject {
+    Q_OBJECT
+
+private slots:
+    void missingLibrariesGiveNoDevices_data()
+    {
+        QTest::addColumn<QString>("hidapi");
+        QTest::addColumn<QString>("udev");
+        QTest::newRow("no hidapi") << "libkelvor-no-such-hidapi.so.0" << "libudev.so.1";
+        QTest::newRow("neither") << "libkelvor-no-such-hidapi.so.0" << "libkelvor-no-such-udev.so.1";
+        // A library without the expected functions.
+        QTest::newRow("wrong library") << "libudev.so.1" << "libkelvor-no-such-udev.so.1";
+    }
+    void missingLibrariesGiveNoDevices()
+    {
+        QFETCH(QString, hidapi);
+        QFETCH(QString, udev);
+        TLinuxHidLibraries names;
+        names.Hidapi = hidapi;
+        names.Udev = udev;
+        auto backend = std::make_unique<TLinuxHidBackend>(names);
+        QVERIFY(!backend->IsHidapiLoaded());
+        QVERIFY(backend->Enumerate().isEmpty());
+        THidDeviceInfo info;
+        info.Path = "/dev/hidraw0";
+        QVERIFY(!backend->CanOpenReadWrite(info));
+        QVERIFY(backend->QueryProductString(info).isEmpty());
+        quint32 error = 0;
+        QVERIFY(!backend->OpenReader(info, error));
+        QVERIFY(error != 0);
+
+        // The controller on it: an empty list and the first change as usual.
+        int changes = 0;
+        THidController ctl(std::move(backend));
+        ctl.SetOnDeviceChange([&](QObject*) { ++changes; });
+        QTRY_COMPARE_WITH_TIMEOUT(changes, 1, 5000);
+        QCOMPARE(ctl.Count(), 0);
+    }
+
+    // On this machine's real libraries: whatever is present is listed with
+    // an identity, a node that cannot be opened is not readable, and a node
+    // that does not exist fails with the system's code.
+    void realLibrariesListWhatIsThere()
+    {
+        TLinuxHidBackend backend;
+        QVERIFY(backend.IsHidapiLoaded());
+        QVERIFY(backend.IsUdevLoaded());
+        const QList<THidDeviceInfo> list = backend.Enumerate();
+        QSet<QByteArray> paths;
+        for (const THidDeviceInfo& info : list) {
+            QVERIFY(!info.Path.isEmpty());
+            QVERIFY(!info.Instance.isEmpty());
+            QVERIFY(!paths.contains(info.Path)); // one entry per node
+            paths.insert(info.Path);
+        }
+        THidDeviceInfo missing;
+        missing.Path = "/dev/kelvor-no-such-hidraw";
+        QVERIFY(!backend.CanOpenReadWrite(missing));
+        quint32 error = 0;
+        QVERIFY(!backend.OpenReader(missing, error));
+        QVERIFY(error != 0);
+        QVERIFY(!SysErrorMessage(error).isEmpty());
+    }
+
+    void controllerOnTheSystemStartsAndStops()
+    {
+        int changes = 0;
+        auto ctl = std::make_unique<THidController>(std::make_unique<TLinuxHidBackend>());
+        ctl->SetOnDeviceChange([&](QObject*) { ++changes; });
+        ctl->SetOnDeviceData([](THidDevice*, quint8, const quint8*, quint16) {});
+        QTRY_COMPARE_WITH_TIMEOUT(changes, 1, 5000);
+        // Every device present is checked out; only readable ones get a thread.
+        for (int i = 0; i < ctl->Count(); ++i) {
+            THidDevice* d = nullptr;
+            QVERIFY(ctl->CheckOutByIndex(d, i));
+            QCOMPARE(d->ReadThread() != nullptr, d->HasReadWriteAccess());
+        }
+        ctl.reset();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLinuxBackend)
+#include "tst_linuxbackend.moc"

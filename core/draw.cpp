@@ -113,8 +113,9 @@ void RestoreCanvasState(QPainter* ACanvas, const TCanvasState& AState)
 QPen CanvasPen(const QColor& AColor, int AWidth)
 {
     if (AWidth <= 1) {
-        // The hairline: FlatCap leaves out the end pixel of every line.
-        QPen pen(AColor, 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        // The hairline. Square caps set both end pixels of a slanted line, and
+        // set them whichever way the line is drawn; CanvasLine trims straight ones.
+        QPen pen(AColor, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
         pen.setCosmetic(true);
         return pen;
     }
@@ -123,9 +124,39 @@ QPen CanvasPen(const QColor& AColor, int AWidth)
 
 void CanvasLine(QPainter* ACanvas, const QPoint& A, const QPoint& B)
 {
-    // A line of no length is no line (the raster engine would still set a pixel).
-    if (A != B)
+    if (A == B)
+        return;
+    const QPen& pen = ACanvas->pen();
+    const bool hairline = pen.isCosmetic() && pen.widthF() <= 1;
+    if (hairline && A.y() == B.y()) {
+        // Horizontal: from A up to the pixel before B, in either direction.
+        const int x1 = B.x() > A.x() ? B.x() - 1 : B.x() + 1;
+        ACanvas->drawLine(A, QPoint(x1, A.y()));
+    } else if (hairline && A.x() == B.x()) {
+        const int y1 = B.y() > A.y() ? B.y() - 1 : B.y() + 1;
+        ACanvas->drawLine(A, QPoint(A.x(), y1));
+    } else {
         ACanvas->drawLine(A, B);
+    }
+}
+
+void CanvasPolygon(QPainter* ACanvas, const QPoint* APoints, int ACount)
+{
+    if (ACount < 2)
+        return;
+    // Inside with the brush, then every edge with the pen, so the border is
+    // made of the same lines as everything else and reaches each vertex.
+    if (ACanvas->brush().style() != Qt::NoBrush) {
+        const QPen pen = ACanvas->pen();
+        ACanvas->setPen(Qt::NoPen);
+        ACanvas->drawPolygon(APoints, ACount);
+        ACanvas->setPen(pen);
+    }
+    if (ACanvas->pen().style() == Qt::NoPen)
+        return;
+    // Each vertex starts an edge, so none is left out.
+    for (int i = 0; i < ACount; ++i)
+        CanvasLine(ACanvas, APoints[i], APoints[(i + 1) % ACount]);
 }
 
 void CanvasRectangle(QPainter* ACanvas, int l, int t, int r, int b)

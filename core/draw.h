@@ -5,9 +5,9 @@
 //
 // Rectangles follow one convention throughout: a QRect(x, y, w, h) covers the
 // pixels x .. x + w - 1, so its "right" edge is x + w (exclusive) and its
-// "bottom" edge y + h. Lines leave out their end pixel, and a rectangle or an
-// ellipse drawn over (left, top, right, bottom) stays inside right - 1 and
-// bottom - 1, so adjacent shapes meet without overlapping.
+// "bottom" edge y + h. A rectangle or an ellipse drawn over (left, top, right,
+// bottom) stays inside right - 1 and bottom - 1, and straight lines leave out
+// their end pixel, so adjacent shapes meet without overlapping.
 #include <QBrush>
 #include <QColor>
 #include <QFont>
@@ -70,10 +70,14 @@ struct TCanvasState {
 TCanvasState SaveCanvasState(const QPainter* ACanvas);
 void RestoreCanvasState(QPainter* ACanvas, const TCanvasState& AState);
 
-// A solid pen; width 1 is the hairline whose lines leave out their end pixel.
+// A solid pen: width 1 is the one-pixel hairline, wider pens have round ends.
 QPen CanvasPen(const QColor& AColor, int AWidth = 1);
-// Line from A to B without its end pixel; nothing when A equals B.
+// Line from A towards B; nothing when A equals B. A horizontal or vertical
+// hairline leaves out B, so frames and grid lines end where the next begins; a
+// slanted one sets both end pixels (the same pixels whichever way it is drawn).
 void CanvasLine(QPainter* ACanvas, const QPoint& A, const QPoint& B);
+// Inside filled with the brush, edges drawn as CanvasLine, every vertex set.
+void CanvasPolygon(QPainter* ACanvas, const QPoint* APoints, int ACount);
 // Frame with the pen and inside with the brush, within (l, t) .. (r - 1, b - 1).
 void CanvasRectangle(QPainter* ACanvas, int l, int t, int r, int b);
 // Ellipse inscribed in (l, t) .. (r - 1, b - 1).

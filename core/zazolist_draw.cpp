@@ -6,7 +6,6 @@
 
 #include <QFontMetrics>
 #include <QPainter>
-#include <QPolygon>
 
 #include <cmath>
 #include <limits>
@@ -121,7 +120,7 @@ void DrawField(QPainter* ACanvas, const TField& AField, const TZazoList& ASeance
     ACanvas->setPen(CanvasPen(outline));
     const QPoint feet[4] = {QPoint(f.Cx - h, yA), QPoint(f.Cx - t, f.Cy - u),
                             QPoint(f.Cx + t, f.Cy - u), QPoint(f.Cx + h, yA)};
-    ACanvas->drawPolygon(feet, 4);
+    CanvasPolygon(ACanvas, feet, 4);
 
     // Zero line with its arrowhead beyond the right edge.
     const int yz = f.Cy + z;
@@ -130,7 +129,7 @@ void DrawField(QPainter* ACanvas, const TField& AField, const TZazoList& ASeance
     CanvasLine(ACanvas, QPoint(f.Left - 10, yz), QPoint(f.Right + 20, yz));
     const QPoint arrow[3] = {QPoint(f.Right + 20, yz - 3), QPoint(f.Right + 35, yz),
                              QPoint(f.Right + 20, yz + 3)};
-    ACanvas->drawPolygon(arrow, 3);
+    CanvasPolygon(ACanvas, arrow, 3);
 
     // Outline edges.
     ACanvas->setPen(CanvasPen(shadow, 2));

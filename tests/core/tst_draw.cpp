@@ -199,6 +199,55 @@ private slots:
         QCOMPARE(img.pixelColor(10, 5), QColor(Qt::white));
     }
 
+    void canvasLinesInEveryDirection_data()
+    {
+        QTest::addColumn<QPoint>("a");
+        QTest::addColumn<QPoint>("b");
+        QTest::addColumn<int>("pixels");
+        QTest::addColumn<bool>("endSet");
+        QTest::newRow("right") << QPoint(2, 5) << QPoint(9, 5) << 7 << false;
+        QTest::newRow("left") << QPoint(9, 5) << QPoint(2, 5) << 7 << false;
+        QTest::newRow("down") << QPoint(4, 1) << QPoint(4, 9) << 8 << false;
+        QTest::newRow("up") << QPoint(4, 9) << QPoint(4, 1) << 8 << false;
+        QTest::newRow("one pixel") << QPoint(4, 9) << QPoint(5, 9) << 1 << false;
+        // Slanted lines keep both ends, whichever way they run.
+        QTest::newRow("slanted down") << QPoint(1, 1) << QPoint(8, 4) << 8 << true;
+        QTest::newRow("slanted up") << QPoint(8, 4) << QPoint(1, 1) << 8 << true;
+    }
+    void canvasLinesInEveryDirection()
+    {
+        QFETCH(QPoint, a);
+        QFETCH(QPoint, b);
+        QFETCH(int, pixels);
+        QFETCH(bool, endSet);
+        QImage img = blank(12, 12);
+        QPainter p(&img);
+        p.setPen(CanvasPen(Qt::black));
+        CanvasLine(&p, a, b);
+        p.end();
+        int n = 0;
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 12; ++x)
+                n += img.pixel(x, y) != 0xffffffffu;
+        QCOMPARE(n, pixels);
+        QCOMPARE(img.pixelColor(a), QColor(Qt::black));
+        QCOMPARE(img.pixelColor(b), endSet ? QColor(Qt::black) : QColor(Qt::white));
+    }
+
+    void canvasPolygonReachesItsVertices()
+    {
+        QImage img = blank(30, 12);
+        QPainter p(&img);
+        p.setPen(CanvasPen(Qt::black));
+        p.setBrush(QColor(255, 0, 0));
+        const QPoint arrow[3] = {QPoint(5, 2), QPoint(20, 5), QPoint(5, 8)};
+        CanvasPolygon(&p, arrow, 3);
+        p.end();
+        QCOMPARE(inkBounds(img), QRect(QPoint(5, 2), QPoint(20, 8)));
+        QCOMPARE(img.pixelColor(20, 5), QColor(Qt::black));
+        QCOMPARE(img.pixelColor(10, 5), QColor(255, 0, 0));
+    }
+
     void createRectBitmap_data()
     {
         QTest::addColumn<QRect>("r");

@@ -1,0 +1,87 @@
+#include "prompt.h"
+
+#include <QtDebug>
+
+namespace kelvor {
+
+namespace {
+
+// Without a user interface: log the message and give the answer that changes
+// nothing (OK for a notice, otherwise No or Cancel when offered).
+class TLogPrompter final : public TPrompter {
+public:
+    int MessageDlg(const QString& msg, TDialogKind, TDialogButtons buttons,
+                   TDialogButton) override
+    {
+        qWarning().noquote() << msg;
+        for (TDialogButton b : {dbOK, dbNo, dbCancel, dbClose, dbAbort, dbIgnore})
+            if (HasButton(buttons, b))
+                return ButtonResult(b);
+        return mrCancel;
+    }
+};
+
+TLogPrompter gLogPrompter;
+TPrompter* gPrompter = nullptr;
+
+} // namespace
+
+TPrompter::~TPrompter() = default;
+
+int ButtonResult(TDialogButton b)
+{
+    switch (b) {
+    case dbYes: return mrYes;
+    case dbNo: return mrNo;
+    case dbOK: return mrOk;
+    case dbCancel: return mrCancel;
+    case dbAbort: return mrAbort;
+    case dbRetry: return mrRetry;
+    case dbIgnore: return mrIgnore;
+    case dbAll: return mrAll;
+    case dbNoToAll: return mrNoToAll;
+    case dbYesToAll: return mrYesToAll;
+    case dbHelp: return mrNone;
+    case dbClose: return mrClose;
+    }
+    return mrNone;
+}
+
+TPrompter* Prompter()
+{
+    return gPrompter ? gPrompter : &gLogPrompter;
+}
+
+TPrompter* SetPrompter(TPrompter* prompter)
+{
+    TPrompter* previous = gPrompter;
+    gPrompter = prompter;
+    return previous;
+}
+
+int PromptMessage(const QString& msg, TDialogKind kind, TDialogButtons buttons,
+                  TDialogButton defaultButton)
+{
+    return Prompter()->MessageDlg(msg, kind, buttons, defaultButton);
+}
+
+void ShowMessage(const QString& msg)
+{
+    PromptMessage(msg, dkCustom, DialogButtons({dbOK}));
+}
+
+TPromptLog::TPromptLog() : FPrevious(SetPrompter(this)) {}
+
+TPromptLog::~TPromptLog()
+{
+    SetPrompter(FPrevious);
+}
+
+int TPromptLog::MessageDlg(const QString& msg, TDialogKind kind, TDialogButtons buttons,
+                           TDialogButton)
+{
+    Entries.append({msg, kind, buttons});
+    return Answers.isEmpty() ? DefaultAnswer : Answers.takeFirst();
+}
+
+} // namespace kelvor

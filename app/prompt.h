@@ -1,0 +1,110 @@
+#pragma once
+// The prompt seam: every message box of the program goes through one
+// prompter. The program installs one that shows the real dialogs; tests
+// install a TPromptLog that records the messages and answers them; without
+// either, messages go to the log and get a cautious answer.
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <initializer_list>
+
+namespace kelvor {
+
+enum TDialogKind { dkWarning, dkError, dkInformation, dkConfirmation, dkCustom };
+
+enum TDialogButton {
+    dbYes,
+    dbNo,
+    dbOK,
+    dbCancel,
+    dbAbort,
+    dbRetry,
+    dbIgnore,
+    dbAll,
+    dbNoToAll,
+    dbYesToAll,
+    dbHelp,
+    dbClose
+};
+
+// A set of buttons, one bit per button in the order above.
+using TDialogButtons = std::uint32_t;
+
+constexpr TDialogButtons DialogButtons(std::initializer_list<TDialogButton> buttons)
+{
+    TDialogButtons set = 0;
+    for (TDialogButton b : buttons)
+        set |= TDialogButtons(1) << b;
+    return set;
+}
+
+constexpr bool HasButton(TDialogButtons set, TDialogButton b)
+{
+    return (set >> b) & 1u;
+}
+
+// Results of a message box: the button that closed it.
+inline constexpr int mrNone = 0;
+inline constexpr int mrOk = 1;
+inline constexpr int mrCancel = 2;
+inline constexpr int mrAbort = 3;
+inline constexpr int mrRetry = 4;
+inline constexpr int mrIgnore = 5;
+inline constexpr int mrYes = 6;
+inline constexpr int mrNo = 7;
+inline constexpr int mrClose = 8;
+inline constexpr int mrAll = 12;
+inline constexpr int mrNoToAll = 13;
+inline constexpr int mrYesToAll = 14;
+
+// The result a button gives when it closes a message box.
+int ButtonResult(TDialogButton b);
+
+class TPrompter {
+public:
+    virtual ~TPrompter();
+    // A modal message box; returns the result of the button that closed it.
+    // defaultButton dbClose lets the dialog choose (OK, else Yes, else Retry).
+    virtual int MessageDlg(const QString& msg, TDialogKind kind, TDialogButtons buttons,
+                           TDialogButton defaultButton) = 0;
+};
+
+// The prompter in use (never null).
+TPrompter* Prompter();
+// Installs a prompter (null restores the default) and returns the previous
+// one, or null when the default was in use.
+TPrompter* SetPrompter(TPrompter* prompter);
+
+int PromptMessage(const QString& msg, TDialogKind kind, TDialogButtons buttons,
+                  TDialogButton defaultButton = dbClose);
+// A plain message box with the application's title and an OK button.
+void ShowMessage(const QString& msg);
+
+// Records every message and answers from a queue (then with defaultAnswer).
+// Installs itself while it lives.
+class TPromptLog : public TPrompter {
+public:
+    struct TEntry {
+        QString Msg;
+        TDialogKind Kind;
+        TDialogButtons Buttons;
+    };
+
+    TPromptLog();
+    ~TPromptLog() override;
+    TPromptLog(const TPromptLog&) = delete;
+    TPromptLog& operator=(const TPromptLog&) = delete;
+
+    int MessageDlg(const QString& msg, TDialogKind kind, TDialogButtons buttons,
+                   TDialogButton defaultButton) override;
+
+    QList<TEntry> Entries;
+    QList<int> Answers;
+    int DefaultAnswer = mrOk;
+
+private:
+    TPrompter* FPrevious;
+};
+
+} // namespace kelvor

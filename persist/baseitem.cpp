@@ -1,0 +1,499 @@
+#include "baseitem.h"
+
+#include "app/texttoint.h"
+#include "baselist.h"
+#include "errors.h"
+#include "i18n/cp1251.h"
+#include "i18n/text8.h"
+
+namespace kelvor {
+
+const TBaseItemClassInfo TBaseItem::ClassInfo = {
+    "TBaseItem", nullptr,
+    [](TBaseItem* owner) -> TBaseItem* { return TBaseItem::New<TBaseItem>(owner); }};
+KELVOR_DEFINE_ITEM_CLASS(TBaseListItem, TBaseItem)
+
+// ---- class registry
+
+namespace {
+
+QString WithoutT(const QString& name)
+{
+    return name.size() > 1 && name.startsWith(QLatin1Char('T')) ? name.mid(1) : name;
+}
+
+struct TRegistryEntry {
+    QString Name;
+    TBaseItemClass Class;
+};
+
+QList<TRegistryEntry>& Registry()
+{
+    static QList<TRegistryEntry> registry = [] {
+        QList<TRegistryEntry> r;
+        for (TBaseItemClass c : {&TBaseItem::ClassInfo, &TBaseListItem::ClassInfo,
+                                 &TBaseList::ClassInfo, &TBaseMoveList::ClassInfo})
+            r.append({WithoutT(QString::fromLatin1(c->ClassName)), c});
+        return r;
+    }();
+    return registry;
+}
+
+} // namespace
+
+void RegisterXMLClass(const QString& name, TBaseItemClass itemClass)
+{
+    if (!itemClass)
+        return;
+    const QString n = WithoutT(name.isEmpty() ? QString::fromLatin1(itemClass->ClassName) : name);
+    for (TRegistryEntry& e : Registry()) {
+        if (e.Name.trimmed().compare(n.trimmed(), Qt::CaseInsensitive) == 0) {
+            e.Class = itemClass;
+            return;
+        }
+    }
+    Registry().append({n, itemClass});
+}
+
+TBaseItemClass FindXMLClass(const QString& name)
+{
+    if (name.isEmpty())
+        return nullptr;
+    const QString n = WithoutT(name).trimmed();
+    for (const TRegistryEntry& e : Registry())
+        if (e.Name.trimmed().compare(n, Qt::CaseInsensitive) == 0)
+            return e.Class;
+    return nullptr;
+}
+
+QString XMLClassName(TBaseItemClass itemClass)
+{
+    for (const TRegistryEntry& e : Registry())
+        if (e.Class == itemClass)
+            return e.Name;
+    return QString();
+}
+
+// ---- helpers
+
+QByteArray ItemTextToXML(const QString& text, bool utf8)
+{
+    return utf8 ? text.toUtf8() : UnicodeToCp1251(text);
+}
+
+QString ItemTextFromXML(const QByteArray& value, bool utf8)
+{
+    return utf8 ? Utf8OrCp1251ToUnicode(value) : Cp1251ToUnicode(value);
+}
+
+int AttrInt(const TXMLNode* node, const QByteArray& name)
+{
+    return TextToInt(node->AttrValue(name).ToString());
+}
+
+namespace {
+
+QByteArray Flag(bool value)
+{
+    return value ? QByteArrayLiteral("1") : QByteArrayLiteral("0");
+}
+
+} // namespace
+
+// ---- TBaseItem
+
+TBaseItem::TBaseItem(TBaseItem* owner) : FUTF8(owner ? owner->FUTF8 : true), FOwner(owner) {}
+
+TBaseItem::~TBaseItem()
+{
+    LeaveOwner();
+}
+
+void TBaseItem::LeaveOwner()
+{
+    if (FLeft)
+        return;
+    FLeft = true;
+    OnChange = nullptr;
+    ItemRemoved(this);
+}
+
+void TBaseItem::SetNote(const QString& note)
+{
+    if (FNote == note)
+        return;
+    FNote = note;
+    DoChange();
+}
+
+void TBaseItem::DoChange()
+{
+    FModify = true;
+    if (FLockCount == 0 && OnChange)
+        OnChange(this);
+    ChildChanged(this);
+}
+
+bool TBaseItem::HasAsOwner(const TBaseItem* item) const
+{
+    for (const TBaseItem* o = FOwner; o; o = o->FOwner)
+        if (o == item)
+            return true;
+    return false;
+}
+
+TBaseItem* TBaseItem::MainOwner()
+{
+    TBaseItem* o = this;
+    while (o->FOwner)
+        o = o->FOwner;
+    return o;
+}
+
+void TBaseItem::Assign(const TBaseItem* source)
+{
+    if (!source)
+        return;
+    WriteText(source->FText);
+    SetNote(source->FNote);
+    WriteEnabled(source->FEnabled);
+    WriteVisible(source->FVisible);
+}
+
+QString TBaseItem::XMLIdent() const
+{
+    if (!FXMLIdent.isEmpty())
+        return FXMLIdent;
+    const QString registered = XMLClassName(ClassType());
+    return registered.isEmpty() ? WithoutT(ClassName()) : registered;
+}
+
+QString TBaseItem::XMLText()
+{
+    QString text;
+    return SaveToXMLText(text) ? text : QString();
+}
+
+bool TBaseItem::ReadModify() const
+{
+    return FModify;
+}
+
+QString TBaseItem::ReadText() const
+{
+    return FText;
+}
+
+void TBaseItem::WriteText(const QString& text)
+{
+    if (FText == text)
+        return;
+    FText = text;
+    DoChange();
+}
+
+void TBaseItem::WriteModify(bool value)
+{
+    FModify = value;
+}
+
+bool TBaseItem::ReadEnabled() const
+{
+    return FEnabled;
+}
+
+void TBaseItem::WriteEnabled(bool value)
+{
+    if (FEnabled == value)
+        return;
+    FEnabled = value;
+    DoChange();
+}
+
+bool TBaseItem::ReadVisible() const
+{
+    return FVisible;
+}
+
+void TBaseItem::WriteVisible(bool value)
+{
+    if (FVisible == value)
+        return;
+    FVisible = value;
+    DoChange();
+}
+
+QVariant TBaseItem::GetValue(const QString&) const
+{
+    return QVariant();
+}
+
+void TBaseItem::SetValue(const QString&, const QVariant&) {}
+
+void TBaseItem::ChildChanged(TBaseItem* item)
+{
+    if (FOwner)
+        FOwner->ChildChanged(item);
+}
+
+void TBaseItem::ItemInserted(TBaseItem* item)
+{
+    if (OnInsert)
+        OnInsert(this, item);
+    if (FOwner) {
+        FOwner->ItemInserted(item);
+        FOwner->ChildChanged(item);
+    }
+}
+
+void TBaseItem::ItemRemoved(TBaseItem* item)
+{
+    if (OnRemove)
+        OnRemove(this, item);
+    if (FOwner) {
+        FOwner->ItemRemoved(item);
+        FOwner->ChildChanged(item);
+    }
+}
+
+bool TBaseItem::Refresh()
+{
+    return true;
+}
+
+bool TBaseItem::SaveToXML(TXMLNode* node)
+{
+    if (!node)
+        return false;
+    const QByteArray ident = UnicodeToCp1251(XMLIdent());
+    const auto sameName = [&] {
+        return Cp1251ToUnicode(node->Name()).compare(XMLIdent(), Qt::CaseInsensitive) == 0;
+    };
+    if (!sameName())
+        node->SetName(ident);
+    QString note = FNote;
+    note.replace(QLatin1String("\r\n"), QLatin1String("||"));
+    node->SetAttrValue("Note", ItemTextToXML(note, FUTF8));
+    node->SetAttrValue("Text", ItemTextToXML(ReadText(), FUTF8));
+    node->SetAttrValue("Enabled", Flag(FEnabled));
+    node->SetAttrValue("Visible", Flag(FVisible));
+    FModify = false;
+    return sameName();
+}
+
+bool TBaseItem::LoadFromXML(TXMLNode* node)
+{
+    if (!node || Cp1251ToUnicode(node->Name()).compare(XMLIdent(), Qt::CaseInsensitive) != 0)
+        return false;
+    FNote = ItemTextFromXML(node->AttrValue("Note").ToText8(), FUTF8);
+    FNote.replace(QLatin1String("||"), QLatin1String("\r\n"));
+    FText = ItemTextFromXML(node->AttrValue("Text").ToText8(), FUTF8);
+    FEnabled = AttrInt(node, "Enabled") != 0;
+    FVisible = AttrInt(node, "Visible") != 0;
+    FModify = false;
+    return true;
+}
+
+bool TBaseItem::LoadFromXMLText(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    const bool modified = Modify();
+    TXMLTree tree;
+    bool result = false;
+    if (LoadXMLText(UnicodeToCp1251(text), &tree))
+        result = LoadFromXML(tree.findNamedNode(UnicodeToCp1251(XMLIdent())));
+    if (modified)
+        SetModify(true);
+    return result;
+}
+
+bool TBaseItem::SaveToXMLText(QString& text)
+{
+    const bool modified = Modify();
+    try {
+        TXMLTree tree;
+        TXMLNode* node = tree.AddNode(UnicodeToCp1251(XMLIdent()));
+        if (!SaveToXML(node))
+            return false;
+        text = Cp1251ToUnicode(tree.Text());
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (modified)
+        SetModify(true);
+    return true;
+}
+
+// ---- TBaseListItem
+
+TBaseListItem::TBaseListItem(TBaseItem* owner) : TBaseItem(owner) {}
+
+TBaseList* TBaseListItem::BaseList() const
+{
+    return dynamic_cast<TBaseList*>(FOwner);
+}
+
+TBaseList* TBaseListItem::MainList() const
+{
+    if (!FOwner) {
+        auto* self = dynamic_cast<const TBaseList*>(this);
+        return const_cast<TBaseList*>(self);
+    }
+    const TBaseList* owner = dynamic_cast<const TBaseList*>(FOwner);
+    return owner ? owner->MainList() : nullptr;
+}
+
+int TBaseListItem::Index() const
+{
+    const TBaseList* list = BaseList();
+    return list ? list->IndexOfItem(this) : -1;
+}
+
+void TBaseListItem::SetIndex(int index)
+{
+    TBaseList* list = BaseList();
+    if (!list)
+        return;
+    const int current = list->IndexOfItem(this);
+    if (current == index)
+        return;
+    list->MoveItem(current, index);
+    list->DoChange();
+}
+
+int TBaseListItem::Level() const
+{
+    int level = 0;
+    for (const TBaseItem* o = FOwner; o; o = o->Owner())
+        ++level;
+    return level;
+}
+
+QString TBaseListItem::ReadText() const
+{
+    if (!FText.isEmpty())
+        return FText;
+    if (!FName.isEmpty())
+        return FName;
+    return ClassName();
+}
+
+bool TBaseListItem::SaveToXML(TXMLNode* node)
+{
+    const bool result = TBaseItem::SaveToXML(node);
+    if (node) {
+        node->SetAttrValue("Name", UnicodeToCp1251(FName));
+        node->SetAttrValue("FullName", UnicodeToCp1251(ReadFullName()));
+        node->SetAttrValue("Expanded", Flag(FExpanded));
+        node->SetAttrValue("Selected", Flag(FSelected));
+    }
+    FModify = false;
+    return result;
+}
+
+bool TBaseListItem::LoadFromXML(TXMLNode* node)
+{
+    if (!TBaseItem::LoadFromXML(node))
+        return false;
+    QString name = node->AttrValue("Name").ToString();
+    FStoredFullName = node->AttrValue("FullName").ToString();
+    FExpanded = AttrInt(node, "Expanded") != 0;
+    FSelected = AttrInt(node, "Selected") != 0;
+    if (TBaseList* list = BaseList())
+        name = list->CreateUniqueName(name);
+    FName = name;
+    FModify = false;
+    return true;
+}
+
+QString TBaseListItem::ReadFullName() const
+{
+    const TBaseList* list = BaseList();
+    return list ? list->FullName() + QLatin1Char('.') + FName : FName;
+}
+
+void TBaseListItem::WriteExpanded(bool value)
+{
+    FExpanded = value;
+}
+
+void TBaseListItem::WriteSelected(bool value)
+{
+    FSelected = value;
+}
+
+bool TBaseListItem::CheckName(const QString& name, bool raise)
+{
+    const TBaseList* list = BaseList();
+    if (!list || list->IndexOfName(name, ClassType()) < 0)
+        return true;
+    if (raise)
+        throw ENameError(QStringLiteral("Name \"%1\" already exists").arg(name).toStdString());
+    return false;
+}
+
+QString TBaseListItem::ReadName() const
+{
+    return FName;
+}
+
+void TBaseListItem::WriteName(const QString& name)
+{
+    if (name.compare(FName, Qt::CaseInsensitive) == 0) {
+        FName = name;
+        return;
+    }
+    CheckName(name, true);
+    QString newName = name;
+    NameChanging(this, newName);
+    FName = newName;
+    NameChanged(this);
+    DoChange();
+}
+
+void TBaseListItem::NameChanging(TBaseListItem* item, QString& name)
+{
+    if (auto* owner = dynamic_cast<TBaseListItem*>(FOwner))
+        owner->NameChanging(item, name);
+}
+
+void TBaseListItem::NameChanged(TBaseListItem* item)
+{
+    if (auto* owner = dynamic_cast<TBaseListItem*>(FOwner))
+        owner->NameChanged(item);
+}
+
+bool TBaseListItem::CanMoveTo(const TBaseList* list) const
+{
+    return list && list != this && !list->HasAsOwner(this);
+}
+
+bool TBaseListItem::MoveToOwner(TBaseList* list, int mode, int index)
+{
+    if (!CanMoveTo(list))
+        return false;
+    Lock();
+    bool result = false;
+    try {
+        if (FOwner)
+            FOwner->ItemRemoved(this);
+        FOwner = list;
+        ItemInserted(this);
+        const int target = mode == 0 ? -1 : mode == 1 ? 0 : index;
+        const int current = Index();
+        if (target != -1 && current != -1 && target != current)
+            list->MoveItem(current, target);
+        result = target == -1 || Index() == target;
+    } catch (...) {
+        // The change is reported also when the move fails half way.
+        UnLock();
+        DoChange();
+        throw;
+    }
+    UnLock();
+    DoChange();
+    return result;
+}
+
+} // namespace kelvor

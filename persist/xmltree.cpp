@@ -1,0 +1,660 @@
+#include "xmltree.h"
+
+#include "errors.h"
+#include "i18n/cp1251.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace kelvor {
+
+namespace {
+
+inline bool IsBlank(char c)
+{
+    return static_cast<unsigned char>(c) <= ' ';
+}
+
+inline unsigned char AsciiLower(unsigned char c)
+{
+    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+}
+
+bool StartsWithNoCase(QByteArrayView s, qsizetype at, QByteArrayView prefix)
+{
+    if (at + prefix.size() > s.size())
+        return false;
+    for (qsizetype i = 0; i < prefix.size(); ++i)
+        if (AsciiLower(s[at + i]) != AsciiLower(prefix[i]))
+            return false;
+    return true;
+}
+
+QByteArrayView Trim(QByteArrayView s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && IsBlank(s[b]))
+        ++b;
+    while (e > b && IsBlank(s[e - 1]))
+        --e;
+    return s.sliced(b, e - b);
+}
+
+// Names compare ignoring letter case, Cyrillic included.
+bool SameText8(QByteArrayView a, QByteArrayView b)
+{
+    if (a.size() != b.size())
+        return false;
+    bool ascii = true;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const auto ca = static_cast<unsigned char>(a[i]);
+        const auto cb = static_cast<unsigned char>(b[i]);
+        if ((ca | cb) >= 0x80) {
+            ascii = false;
+            break;
+        }
+        if (AsciiLower(ca) != AsciiLower(cb))
+            return false;
+    }
+    if (ascii)
+        return true;
+    return Cp1251ToUnicode(a).compare(Cp1251ToUnicode(b), Qt::CaseInsensitive) == 0;
+}
+
+// The extraction of one delimited word (1-based) as the name list reads it.
+QByteArray DelimitedWord(const QByteArray& s, int word, char delim)
+{
+    const QByteArrayList parts = s.split(delim);
+    return word <= parts.size() ? parts.at(word - 1) : QByteArray();
+}
+
+const QByteArray kCrLf = QByteArrayLiteral("\r\n");
+
+} // namespace
+
+// ---- text operations
+
+QByteArray NormalizeSpaces(QByteArrayView text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            out.append(' ');
+            ++i;
+        } else {
+            out.append(c == '\t' ? ' ' : c);
+        }
+    }
+    return Trim(out).toByteArray();
+}
+
+QByteArray EscapeCDATA(QByteArrayView text)
+{
+    QByteArray out = text.toByteArray();
+    out.replace("\r\n", "\\n ");
+    out.replace("\t", "\\t ");
+    return out;
+}
+
+QByteArray UnescapeCDATA(QByteArrayView text)
+{
+    QByteArray out = text.toByteArray();
+    out.replace("\\n ", "\r\n");
+    out.replace("\\t ", "\t");
+    return out;
+}
+
+QByteArray EscapeAttrValue(QByteArrayView text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&': out.append("&amp;"); break;
+        case '"': out.append("&quot;"); break;
+        case '<': out.append("&lt;"); break;
+        case '>': out.append("&gt;"); break;
+        default: out.append(c);
+        }
+    }
+    return out;
+}
+
+QByteArray UnescapeAttrValue(QByteArrayView text)
+{
+    if (!text.contains('&'))
+        return text.toByteArray();
+    static const struct {
+        QByteArrayView entity;
+        char c;
+    } kEntities[] = {{"&amp;", '&'}, {"&quot;", '"'}, {"&lt;", '<'}, {"&gt;", '>'}};
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        bool replaced = false;
+        if (text[i] == '&') {
+            for (const auto& e : kEntities) {
+                if (text.sliced(i).startsWith(e.entity)) {
+                    out.append(e.c);
+                    i += e.entity.size();
+                    replaced = true;
+                    break;
+                }
+            }
+        }
+        if (!replaced)
+            out.append(text[i++]);
+    }
+    return out;
+}
+
+QByteArray NormalizeLineBreaks(const QByteArray& text)
+{
+    // Files written here already use CR LF throughout: no copy then.
+    const auto clean = [&text] {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] == '\n')
+                return false;
+            if (text[i] == '\r') {
+                if (i + 1 >= text.size() || text[i + 1] != '\n')
+                    return false;
+                ++i;
+            }
+        }
+        return true;
+    };
+    if (clean())
+        return text;
+    QByteArray out;
+    out.reserve(text.size() + text.size() / 16);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r') {
+            out.append(kCrLf);
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else if (c == '\n') {
+            out.append(kCrLf);
+        } else {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+QByteArray RemoveDeclaration(const QByteArray& text)
+{
+    if (!text.contains("<?xml"))
+        return text;
+    const qsizetype end = text.indexOf("?>");
+    return end < 0 ? text : text.mid(end + 2);
+}
+
+// ---- TXMLAttribute
+
+TXMLAttribute::TXMLAttribute(TXMLNode* owner, const QByteArray& name, const TXMLValue& value)
+    : FOwner(owner), FName(name), FValue(value)
+{
+}
+
+TXMLAttribute::~TXMLAttribute() = default;
+
+void TXMLAttribute::SetValue(const TXMLValue& value)
+{
+    if (FValue == value)
+        return;
+    FValue = value;
+    Changed();
+}
+
+void TXMLAttribute::Changed()
+{
+    if (OnChange)
+        OnChange(this);
+    if (FOwner)
+        FOwner->Changed();
+}
+
+// ---- TXMLNode
+
+TXMLNode::TXMLNode(const QByteArray& name, TXMLNode* parent, const TXMLValue& value)
+    : FName(name), FValue(value), FParent(parent)
+{
+    TXMLNode* root = this;
+    while (root->FParent)
+        root = root->FParent;
+    root->FIdCounter += 1;
+    FId = root->FIdCounter;
+}
+
+TXMLNode::~TXMLNode()
+{
+    NotifyRemove(this);
+    if (FParent) {
+        const qsizetype i = FParent->FNodes.lastIndexOf(this);
+        if (i >= 0)
+            FParent->FNodes.removeAt(i);
+    }
+    ClearNodes();
+    ClearAttributes();
+}
+
+QByteArray TXMLNode::Name() const
+{
+    return FName.endsWith('/') ? FName.chopped(1) : FName;
+}
+
+void TXMLNode::SetName(const QByteArray& name)
+{
+    QByteArray n = name;
+    if (n.endsWith('/'))
+        n[n.size() - 1] = ' ';
+    FName = Trim(n).toByteArray();
+    FNameList.clear();
+}
+
+bool TXMLNode::Modify() const
+{
+    if (FModify)
+        return true;
+    for (const TXMLNode* n : FNodes)
+        if (n->Modify())
+            return true;
+    return false;
+}
+
+void TXMLNode::SetModify(bool value)
+{
+    FModify = value;
+    if (!value)
+        for (TXMLNode* n : std::as_const(FNodes))
+            n->SetModify(false);
+}
+
+TXMLNode* TXMLNode::AddNode(const QByteArray& name, const TXMLValue& value)
+{
+    auto* child = new TXMLNode(name, this, value);
+    FNodes.append(child);
+    NotifyInsert(child);
+    Changed();
+    return child;
+}
+
+TXMLNode* TXMLNode::AddNodeEx(const QByteArray& tagText, const TXMLValue& value)
+{
+    auto* child = new TXMLNode(tagText, this, value);
+    FNodes.append(child);
+    qsizetype a = tagText.indexOf(' ');
+    if (a >= 0) {
+        child->SetName(tagText.left(a));
+        while (a < tagText.size()) {
+            const qsizetype eq = tagText.indexOf('=', a);
+            if (eq < 0)
+                break;
+            const qsizetype q1 = tagText.indexOf('"', eq);
+            if (q1 < 0)
+                break;
+            const qsizetype q2 = tagText.indexOf('"', q1 + 1);
+            if (q2 < 0)
+                break;
+            const QByteArrayView t(tagText);
+            child->AddAttribute(Trim(t.sliced(a, eq - a)).toByteArray(),
+                                UnescapeAttrValue(t.sliced(q1 + 1, q2 - q1 - 1)));
+            a = q2 + 1;
+        }
+    }
+    NotifyInsert(child);
+    Changed();
+    return child;
+}
+
+TXMLAttribute* TXMLNode::AddAttribute(const QByteArray& name, const TXMLValue& value)
+{
+    auto* attr = new TXMLAttribute(this, name, value);
+    FAttributes.append(attr);
+    return attr;
+}
+
+void TXMLNode::ClearNodes()
+{
+    while (!FNodes.isEmpty())
+        delete FNodes.last(); // leaves FNodes itself
+    FIdCounter = 0;
+}
+
+void TXMLNode::ClearAttributes()
+{
+    qDeleteAll(FAttributes);
+    FAttributes.clear();
+}
+
+TXMLAttribute* TXMLNode::FindAttrItem(const QByteArray& name) const
+{
+    if (name.isEmpty())
+        return nullptr;
+    for (TXMLAttribute* a : FAttributes)
+        if (SameText8(a->Name(), name))
+            return a;
+    return nullptr;
+}
+
+TXMLValue TXMLNode::AttrValue(const QByteArray& name) const
+{
+    const TXMLAttribute* a = FindAttrItem(name);
+    return a ? a->Value() : TXMLValue();
+}
+
+void TXMLNode::SetAttrValue(const QByteArray& name, const TXMLValue& value)
+{
+    if (TXMLAttribute* a = FindAttrItem(name))
+        a->SetValue(value);
+    else
+        AddAttribute(name, value);
+}
+
+TXMLNode* TXMLNode::findNamedNode(const QByteArray& name) const
+{
+    for (TXMLNode* n : FNodes) {
+        if (n->Name() == name)
+            return n;
+        if (TXMLNode* found = n->findNamedNode(name))
+            return found;
+    }
+    return nullptr;
+}
+
+QByteArray TXMLNode::document(int level) const
+{
+    QByteArray out;
+    AppendDocument(out, level);
+    return out;
+}
+
+void TXMLNode::AppendDocument(QByteArray& out, int level) const
+{
+    const QByteArray indent(2 * level, ' ');
+    const QByteArray name = Name();
+    out += indent;
+    out += '<';
+    out += name;
+    for (const TXMLAttribute* a : FAttributes) {
+        out += ' ';
+        out += a->Name();
+        out += "=\"";
+        out += EscapeAttrValue(a->Value().ToText8Strict());
+        out += '"';
+    }
+    const QByteArray text = FValue.ToText8();
+    if (FNodes.isEmpty() && text.isEmpty()) {
+        out += " />\r\n";
+        return;
+    }
+    out += ">\r\n";
+    if (!text.isEmpty()) {
+        out += indent;
+        out += "  ";
+        if (FValueType == xvtCDATA) {
+            out += "<![CDATA[";
+            out += UnescapeCDATA(text);
+            out += "]]>";
+        } else {
+            out += text;
+        }
+        out += kCrLf;
+    }
+    for (const TXMLNode* n : FNodes)
+        n->AppendDocument(out, level + 1);
+    out += indent;
+    out += "</";
+    out += name;
+    out += ">\r\n";
+}
+
+int TXMLNode::NodeCount() const
+{
+    int count = 1;
+    for (const TXMLNode* n : FNodes)
+        count += n->NodeCount();
+    return count;
+}
+
+TXMLNode* TXMLNode::NodeTree()
+{
+    TXMLNode* n = this;
+    while (n->FParent)
+        n = n->FParent;
+    return n;
+}
+
+double TXMLNode::IdParent() const
+{
+    return FParent ? FParent->FId : FId;
+}
+
+int TXMLNode::NamedCount()
+{
+    FNameList.clear();
+    QByteArrayList pieces;
+    for (const QByteArray& p : FName.split('='))
+        if (!Trim(p).isEmpty())
+            pieces.append(p);
+    if (pieces.size() >= 2) {
+        QByteArray key = Trim(pieces.first()).toByteArray();
+        for (qsizetype i = 1; i < pieces.size(); ++i) {
+            QByteArray piece = Trim(pieces.at(i)).toByteArray();
+            char delim = ' ';
+            if (piece.startsWith('"')) {
+                piece.remove(0, 1);
+                delim = '"';
+            }
+            const QByteArray value = Trim(DelimitedWord(piece, 1, delim)).toByteArray();
+            if (!key.isEmpty())
+                FNameList.append(key + '=' + value);
+            key = Trim(DelimitedWord(piece, 2, delim)).toByteArray();
+        }
+    }
+    return static_cast<int>(FNameList.size());
+}
+
+void TXMLNode::NotifyInsert(TXMLNode* node)
+{
+    if (OnInsert)
+        OnInsert(node);
+    if (FParent)
+        FParent->NotifyInsert(node);
+}
+
+void TXMLNode::NotifyRemove(TXMLNode* node)
+{
+    if (OnRemove)
+        OnRemove(node);
+    if (FParent) {
+        FParent->NotifyRemove(node);
+        if (node == this)
+            FParent->Changed();
+    }
+}
+
+void TXMLNode::NotifyChange(TXMLNode* node)
+{
+    if (OnChange)
+        OnChange(node);
+    if (FParent)
+        FParent->NotifyChange(node);
+}
+
+void TXMLNode::Changed()
+{
+    FModify = true;
+    NotifyChange(this);
+}
+
+// ---- TXMLTree
+
+TXMLTree::TXMLTree(const QByteArray& name, TXMLNode* parent, const TXMLValue& value)
+    : TXMLNode(name, parent, value)
+{
+}
+
+QByteArray TXMLTree::Text() const
+{
+    QByteArray out;
+    for (const TXMLNode* n : Nodes())
+        n->AppendDocument(out, 0);
+    return out;
+}
+
+void TXMLTree::SetText(const QByteArray& text)
+{
+    ClearNodes();
+    ClearAttributes();
+    Lines = {NormalizeLineBreaks(RemoveDeclaration(text))};
+    TokenizeXML();
+    ParseXML();
+}
+
+void TXMLTree::TokenizeXML()
+{
+    const QByteArray s = Lines.size() == 1 ? Lines.first() : Lines.join(kCrLf) + kCrLf;
+    QByteArrayList tokens;
+    const auto addText = [&tokens](QByteArrayView text) {
+        QByteArray body = NormalizeSpaces(text);
+        if (!body.isEmpty())
+            tokens.append("TX:" + body);
+    };
+    const qsizetype n = s.size();
+    qsizetype p = 0;
+    while (p < n) {
+        const qsizetype lt = s.indexOf('<', p);
+        if (lt < 0) {
+            addText(QByteArrayView(s).sliced(p));
+            break;
+        }
+        addText(QByteArrayView(s).sliced(p, lt - p));
+        if (StartsWithNoCase(s, lt, "<![CDATA[")) {
+            const qsizetype end = s.indexOf("]]>", lt);
+            if (end < 0)
+                throw EXMLParseError("Unterminated CDATA section");
+            tokens.append("CD:" + EscapeCDATA(QByteArrayView(s).sliced(lt + 9, end - lt - 9)));
+            p = end + 3;
+            continue;
+        }
+        const qsizetype gt = s.indexOf('>', lt);
+        if (gt < 0) {
+            p = lt + 1; // a lone "<": what follows is text
+            continue;
+        }
+        const QByteArrayView markup = QByteArrayView(s).sliced(lt + 1, gt - lt - 1);
+        p = gt + 1;
+        if (markup.startsWith('/'))
+            tokens.append("CT:" + NormalizeSpaces(markup.sliced(1)));
+        else if (markup.endsWith('/'))
+            tokens.append("ET:" + NormalizeSpaces(markup));
+        else
+            tokens.append("OT:" + NormalizeSpaces(markup));
+    }
+    Lines = std::move(tokens);
+}
+
+void TXMLTree::ParseXML()
+{
+    ClearNodes();
+    ClearAttributes();
+    SetName("root");
+    if (Lines.isEmpty())
+        throw EXMLParseError("The XML text holds no element");
+    TXMLNode* current = this;
+    int depth = 0;
+    for (const QByteArray& token : std::as_const(Lines)) {
+        if (!current)
+            throw EXMLParseError("Closing tag without an open element");
+        const QByteArrayView kind = QByteArrayView(token).first(qMin<qsizetype>(3, token.size()));
+        const QByteArray body = token.mid(3);
+        if (kind == "OT:") {
+            if (body.isEmpty())
+                throw EXMLParseError("Empty tag \"<>\"");
+            if (++depth > MaxDepth)
+                throw EXMLParseError("XML elements nested too deeply");
+            current = current->AddNodeEx(body, QByteArray());
+        } else if (kind == "CT:") {
+            current = current == this ? nullptr : current->parentNode();
+            --depth;
+        } else if (kind == "ET:") {
+            current->AddNodeEx(body, QByteArray());
+        } else if (kind == "TX:") {
+            current->SetValue(body);
+            current->SetValueType(xvtString);
+        } else if (kind == "CD:") {
+            current->SetValue(body);
+            current->SetValueType(xvtCDATA);
+        }
+    }
+}
+
+void TXMLTree::SaveToFile(const QString& fileName) const
+{
+    QByteArray data = XMLDeclaration;
+    data += kCrLf;
+    data += NormalizeLineBreaks(Text());
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+        throw EFileError(QStringLiteral("Cannot create file \"%1\". %2")
+                             .arg(fileName, file.errorString())
+                             .toStdString());
+}
+
+// ---- module operations
+
+bool LoadXMLText(const QByteArray& text, TXMLTree* tree)
+{
+    tree->ClearNodes();
+    if (!text.isEmpty())
+        tree->SetText(text);
+    return true;
+}
+
+bool LoadXMLData(const QByteArray& data, TXMLTree* tree)
+{
+    QByteArray text;
+    const auto decode = [&data](QStringConverter::Encoding e, qsizetype bom) {
+        QStringDecoder d(e, QStringDecoder::Flag::Stateless);
+        const QString text = d.decode(QByteArrayView(data).sliced(bom));
+        return UnicodeToCp1251(text);
+    };
+    if (data.startsWith("\xEF\xBB\xBF"))
+        text = decode(QStringConverter::Utf8, 3);
+    else if (data.startsWith("\xFF\xFE"))
+        text = decode(QStringConverter::Utf16LE, 2);
+    else if (data.startsWith("\xFE\xFF"))
+        text = decode(QStringConverter::Utf16BE, 2);
+    else
+        text = data;
+    text = RemoveDeclaration(NormalizeLineBreaks(text));
+    if (text.isEmpty()) {
+        tree->ClearNodes();
+        return true;
+    }
+    return LoadXMLText(text, tree);
+}
+
+bool LoadXMLFile(const QString& fileName, TXMLTree* tree)
+{
+    QFile file(fileName);
+    if (!file.exists())
+        return false;
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFileError(QStringLiteral("Cannot open file \"%1\". %2")
+                             .arg(fileName, file.errorString())
+                             .toStdString());
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EFileError(QStringLiteral("Cannot read file \"%1\". %2")
+                             .arg(fileName, file.errorString())
+                             .toStdString());
+    return LoadXMLData(data, tree);
+}
+
+} // namespace kelvor

@@ -47,7 +47,11 @@ QString FormatResultValue(double AValue) { return FormatDecimal(AValue, 1, 3, tr
 
 TfclsCalcRes::TfclsCalcRes(QWidget* AParent) : QWidget(AParent)
 {
+    // Where Tahoma is missing, a face of similar width keeps the longest
+    // descriptions on two lines of their 276-pixel column.
     QFont font(QStringLiteral("Tahoma"));
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("Arial")});
     font.setPointSize(8);
     setFont(font);
 

@@ -1,0 +1,101 @@
+// A second reader of the report document: LibreOffice converts the sample
+// report to PDF, and the PDF holds its texts on two pages. Skipped where
+// LibreOffice or poppler-utils are not installed (scripts/setup installs
+// them with KELVOR_SETUP_REPORT_TOOLS=1). With KELVOR_REPORT_SAMPLE_DIR set,
+// the .docx and the PDF are kept there for a look.
+#include "report/worddocument.h"
+#include "tests/report/docxtest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+using namespace kelvor;
+using namespace kelvor::test;
+
+namespace
+{
+
+QString Run(const QString& AProgram, const QStringList& AArgs, int ATimeoutMs, QString* AError)
+{
+    QProcess p;
+    p.start(AProgram, AArgs);
+    if (!p.waitForFinished(ATimeoutMs) || p.exitStatus() != QProcess::NormalExit ||
+        p.exitCode() != 0) {
+        p.kill();
+        p.waitForFinished();
+        *AError = AProgram + QLatin1String(": ") + p.errorString() + QLatin1Char(' ') +
+                  QString::fromLocal8Bit(p.readAllStandardError());
+        return QString();
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+class TestWordLibreOffice : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void convertsToPdf()
+    {
+        const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        if (soffice.isEmpty() || pdftotext.isEmpty())
+            QSKIP("LibreOffice or poppler-utils not installed");
+
+        QTemporaryDir dir;
+        const QString docx = dir.filePath(QStringLiteral("report.docx"));
+        TWordDocument doc;
+        BuildSampleReport(doc);
+        doc.SaveAs(docx);
+
+        // A profile of its own, so a running LibreOffice or a parallel test
+        // does not interfere.
+        const QString profile =
+            QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString();
+        QString error;
+        Run(soffice,
+            {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
+             QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
+             dir.path(), docx},
+            180000, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+        QVERIFY2(QFile::exists(pdf), "no PDF was written");
+
+        const QString text =
+            Run(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, 30000, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        for (const char* s :
+             {"КЕЛЬВОРИЧЕСКОЕ ИССЛЕДОВАНИЕ", "Ф.И.О.Пациента:", "Иванов Иван Иванович", "ЗАПИСИ",
+              "Глаза закрыты", "Европейская постановка", "Стабилограммы", "Сеанс 2", "Результаты",
+              "Параметр номер 26"})
+            QVERIFY2(text.contains(QString::fromUtf8(s)), s);
+        // The page break puts the stabilograms on a page of their own.
+        const QStringList pages = text.split(QLatin1Char('\f'));
+        QVERIFY(pages.size() >= 2);
+        QVERIFY(pages[0].contains(QStringLiteral("ЗАПИСИ")));
+        QVERIFY(!pages[0].contains(QStringLiteral("Стабилограммы")));
+        QVERIFY(pages[1].contains(QStringLiteral("Стабилограммы")));
+
+        const QString keep = qEnvironmentVariable("KELVOR_REPORT_SAMPLE_DIR");
+        if (!keep.isEmpty()) {
+            QDir().mkpath(keep);
+            for (const QString& f : {docx, pdf}) {
+                const QString target = QDir(keep).filePath(QFileInfo(f).fileName());
+                QFile::remove(target);
+                QVERIFY(QFile::copy(f, target));
+            }
+        }
+    }
+};
+
+QTEST_MAIN(TestWordLibreOffice)
+#include "tst_wordlibreoffice.moc"

@@ -28,6 +28,18 @@ TPrompter* gPrompter = nullptr;
 
 TPrompter::~TPrompter() = default;
 
+bool TPrompter::FileDlg(const TFileDialogRequest& request, QString&)
+{
+    qWarning().noquote() << "File dialog not shown:" << request.Title;
+    return false;
+}
+
+bool TPrompter::InputQuery(const QString& caption, const QString&, QString&, bool)
+{
+    qWarning().noquote() << "Input box not shown:" << caption;
+    return false;
+}
+
 int ButtonResult(TDialogButton b)
 {
     switch (b) {
@@ -70,6 +82,13 @@ void ShowMessage(const QString& msg)
     PromptMessage(msg, dkCustom, DialogButtons({dbOK}));
 }
 
+QString InputBox(const QString& caption, const QString& prompt, const QString& defaultValue,
+                 bool secret)
+{
+    QString value = defaultValue;
+    return Prompter()->InputQuery(caption, prompt, value, secret) ? value : defaultValue;
+}
+
 TPromptLog::TPromptLog() : FPrevious(SetPrompter(this)) {}
 
 TPromptLog::~TPromptLog()
@@ -82,6 +101,27 @@ int TPromptLog::MessageDlg(const QString& msg, TDialogKind kind, TDialogButtons 
 {
     Entries.append({msg, kind, buttons});
     return Answers.isEmpty() ? DefaultAnswer : Answers.takeFirst();
+}
+
+bool TPromptLog::FileDlg(const TFileDialogRequest& request, QString& fileName)
+{
+    FileRequests.append(request);
+    const QString answer = FileAnswers.isEmpty() ? QString() : FileAnswers.takeFirst();
+    if (answer.isEmpty())
+        return false;
+    fileName = answer;
+    return true;
+}
+
+bool TPromptLog::InputQuery(const QString& caption, const QString& prompt, QString& value,
+                            bool secret)
+{
+    Inputs.append({caption, prompt, value, secret});
+    const QString answer = InputAnswers.isEmpty() ? QString() : InputAnswers.takeFirst();
+    if (answer.isNull())
+        return false;
+    value = answer;
+    return true;
 }
 
 } // namespace kelvor

@@ -5,6 +5,7 @@
 // either, messages go to the log and get a cautious answer.
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <initializer_list>
@@ -61,6 +62,19 @@ inline constexpr int mrYesToAll = 14;
 // The result a button gives when it closes a message box.
 int ButtonResult(TDialogButton b);
 
+// What an open or save file dialog is asked to show.
+struct TFileDialogRequest {
+    bool Save = false;
+    QString Title;      // empty: the dialog's own
+    QString InitialDir; // empty: the dialog's own
+    // Pairs of "|"-separated fields, a description and its patterns
+    // ("Файл процедуры (*.std)|*.std"); patterns are separated by ";".
+    QString Filter;
+    int FilterIndex = 1;  // the selected pair, from 1
+    QString DefaultExt;   // with its leading ".", or empty
+    QString FileName;     // the proposed name
+};
+
 class TPrompter {
 public:
     virtual ~TPrompter();
@@ -68,6 +82,13 @@ public:
     // defaultButton dbClose lets the dialog choose (OK, else Yes, else Retry).
     virtual int MessageDlg(const QString& msg, TDialogKind kind, TDialogButtons buttons,
                            TDialogButton defaultButton) = 0;
+    // A modal open or save file dialog; true and the chosen file in fileName
+    // when confirmed. Without a user interface nothing is chosen.
+    virtual bool FileDlg(const TFileDialogRequest& request, QString& fileName);
+    // A modal one-line input box starting with value; true and the typed text
+    // in value when confirmed. secret hides the typed characters.
+    virtual bool InputQuery(const QString& caption, const QString& prompt, QString& value,
+                            bool secret);
 };
 
 // The prompter in use (never null).
@@ -80,6 +101,9 @@ int PromptMessage(const QString& msg, TDialogKind kind, TDialogButtons buttons,
                   TDialogButton defaultButton = dbClose);
 // A plain message box with the application's title and an OK button.
 void ShowMessage(const QString& msg);
+// The typed text, or defaultValue when the box is cancelled.
+QString InputBox(const QString& caption, const QString& prompt, const QString& defaultValue,
+                 bool secret = false);
 
 // Records every message and answers from a queue (then with defaultAnswer).
 // Installs itself while it lives.
@@ -96,12 +120,30 @@ public:
     TPromptLog(const TPromptLog&) = delete;
     TPromptLog& operator=(const TPromptLog&) = delete;
 
+    struct TInputEntry {
+        QString Caption;
+        QString Prompt;
+        QString Value;
+        bool Secret;
+    };
+
     int MessageDlg(const QString& msg, TDialogKind kind, TDialogButtons buttons,
                    TDialogButton defaultButton) override;
+    bool FileDlg(const TFileDialogRequest& request, QString& fileName) override;
+    bool InputQuery(const QString& caption, const QString& prompt, QString& value,
+                    bool secret) override;
 
     QList<TEntry> Entries;
     QList<int> Answers;
     int DefaultAnswer = mrOk;
+    // File dialogs: each answer is the chosen file; an empty one, or none
+    // left, cancels.
+    QList<TFileDialogRequest> FileRequests;
+    QStringList FileAnswers;
+    // Input boxes: each answer is the typed text; a null QString, or none
+    // left, cancels.
+    QList<TInputEntry> Inputs;
+    QStringList InputAnswers;
 
 private:
     TPrompter* FPrevious;

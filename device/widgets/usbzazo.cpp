@@ -143,7 +143,8 @@ void TfmUSBZazo::FormCreate(std::unique_ptr<THidBackend> backend)
     FHidCtl->SetOnDeviceData([this](THidDevice* d, quint8 id, const quint8* data, quint16 size) {
         HidCtlDeviceData(d, id, data, size);
     });
-    FHidCtl->SetOnDeviceDataError([this](THidDevice* d, quint32 e) { HidCtlDeviceDataError(d, e); });
+    FHidCtl->SetOnDeviceDataError(
+        [this](THidDevice* d, quint32 e) { HidCtlDeviceDataError(d, e); });
 }
 
 void TfmUSBZazo::showEvent(QShowEvent* event)
@@ -242,7 +243,8 @@ void TfmUSBZazo::ReadBtnClick()
         return;
     FCurrentDevice = DeviceOf(row);
     QListWidgetItem* item = DevListBox->item(row);
-    if (item->checkState() == Qt::Checked && !(FCurrentDevice && FCurrentDevice->HasReadWriteAccess()))
+    const bool readable = FCurrentDevice && FCurrentDevice->HasReadWriteAccess();
+    if (item->checkState() == Qt::Checked && !readable)
         item->setCheckState(Qt::Unchecked);
     if (item->checkState() != Qt::Checked)
         ReadBtn->setChecked(false);

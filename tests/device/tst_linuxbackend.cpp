@@ -16,7 +16,8 @@ private slots:
         QTest::addColumn<QString>("hidapi");
         QTest::addColumn<QString>("udev");
         QTest::newRow("no hidapi") << "libkelvor-no-such-hidapi.so.0" << "libudev.so.1";
-        QTest::newRow("neither") << "libkelvor-no-such-hidapi.so.0" << "libkelvor-no-such-udev.so.1";
+        QTest::newRow("neither") << "libkelvor-no-such-hidapi.so.0"
+                                 << "libkelvor-no-such-udev.so.1";
         // A library without the expected functions.
         QTest::newRow("wrong library") << "libudev.so.1" << "libkelvor-no-such-udev.so.1";
     }

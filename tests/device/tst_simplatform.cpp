@@ -113,8 +113,10 @@ private slots:
         QVERIFY(differs);
         // Sways of a few millimetres to a few centimetres, around the middle
         // of the feet (Y negative: behind the centre of the field).
-        QVERIFY2(maxX - minX > 2000 && maxX - minX < 60000, qPrintable(QString::number(maxX - minX)));
-        QVERIFY2(maxY - minY > 2000 && maxY - minY < 80000, qPrintable(QString::number(maxY - minY)));
+        QVERIFY2(maxX - minX > 2000 && maxX - minX < 60000,
+                 qPrintable(QString::number(maxX - minX)));
+        QVERIFY2(maxY - minY > 2000 && maxY - minY < 80000,
+                 qPrintable(QString::number(maxY - minY)));
         QVERIFY(minX > -60000 && maxX < 60000);
         QVERIFY(minY > -120000 && maxY < 20000);
     }

@@ -391,7 +391,10 @@ std::unique_ptr<THidReader> TSimulatedHidBackend::OpenReader(const THidDeviceInf
     return std::make_unique<TSimulatedReader>(s);
 }
 
-void TSimulatedHidBackend::Watch(std::function<void()> onChange) { FOnChange = std::move(onChange); }
+void TSimulatedHidBackend::Watch(std::function<void()> onChange)
+{
+    FOnChange = std::move(onChange);
+}
 
 void TSimulatedHidBackend::NotifyChange()
 {

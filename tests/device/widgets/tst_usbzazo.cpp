@@ -11,6 +11,8 @@
 #include "simtestutil.h"
 
 #include <QCheckBox>
+#include <QImage>
+#include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -261,10 +263,13 @@ private slots:
         p.Listed(1);
         p.fm->GetZazo(true);
         QTRY_VERIFY_WITH_TIMEOUT(seance.Count() >= 10, 5000);
+        // Reports before "Read" went down were ignored; from then on none is
+        // lost and each is decoded to its reading.
+        const qint32 first = seance.Items(0)->FRX;
         for (int i = 0; i < seance.Count(); ++i) {
-            QCOMPARE(seance.Items(i)->FW, 70001 + i);
-            QCOMPARE(seance.Items(i)->FRX, i + 1);
-            QCOMPARE(seance.Items(i)->FRY, 2 * (i + 1));
+            QCOMPARE(seance.Items(i)->FRX, first + i);
+            QCOMPARE(seance.Items(i)->FW, 70000 + first + i);
+            QCOMPARE(seance.Items(i)->FRY, 2 * (first + i));
         }
     }
 
@@ -405,6 +410,34 @@ private slots:
         QVERIFY(!ClipCoords);
         fm.CheckBox1->setChecked(false);
         QVERIFY(!CountFootLength);
+    }
+
+    // Typed values are passed on as typed; a half-field of 0 or less must
+    // not break the statokinesiogram drawn with it.
+    void halfFieldOfZeroOrLessStillDraws_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0") << "0";
+        QTest::newRow("-") << "-";
+        QTest::newRow("-40") << "-40";
+    }
+    void halfFieldOfZeroOrLessStillDraws()
+    {
+        QFETCH(QString, text);
+        TPanel p;
+        p.fm->Edit3->setText(text);
+        QVERIFY(HalfFieldX <= 0);
+        TZazoList seance;
+        seance.SetFootLength(270);
+        for (int i = 0; i < 20; ++i)
+            seance.Add(70000, 1000 * i, -30000 + 500 * i, false);
+        QList<TZazoList*> all{&seance};
+        QImage image(300, 300, QImage::Format_RGB32);
+        QPainter painter(&image);
+        // The fault this catches is a crash (a division by the half-field).
+        seance.Draw(&painter, image.rect(), 0, true, true, true, &all);
+        seance.MouseToMeasure(250, 40, image.rect());
+        QVERIFY(painter.isActive());
     }
 
     void textThatIsNoNumberIsReported()

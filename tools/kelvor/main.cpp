@@ -1,13 +1,14 @@
-// The desktop program. For now only the main window frame.
+// The desktop program: one main window.
+#include "ui/main/fmmain.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Kelvor"));
-    window.setMinimumSize(720, 668);
+    QCoreApplication::setApplicationName(QStringLiteral("kelvor"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KELVOR_VERSION));
+    kelvor::TFmMain window;
     window.show();
     return app.exec();
 }

@@ -1,0 +1,189 @@
+#pragma once
+// The operator's window: patient and doctor, the procedure, the seance
+// settings and recording on the left; statokinesiogram, stabilogram, results,
+// the hidden settings page and the About page on the right.
+#include "core/datetime.h"
+#include "core/tracecache.h"
+
+#include <QMainWindow>
+#include <QPoint>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QSplitter;
+class QStatusBar;
+class QTabWidget;
+class QTimer;
+class QWidget;
+
+class QChart;
+class QChartView;
+class QLineSeries;
+
+namespace kelvor {
+
+class TZazoList;
+class TZazoProcedure;
+class TManList;
+class TfmUSBZazo;
+class TfclsCalcRes;
+class TUpDown;
+class TPieGauge;
+class TStabilogram;
+class TPaintBox;
+class THeaderPanel;
+
+class TFmMain : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TFmMain(QWidget* parent = nullptr);
+    ~TFmMain() override;
+
+    // ---- workflow (procedure, people, settings) ----
+    void btnStartOperClick(QObject* Sender);
+    void btnOpenProcClick();
+    void pmiSaveAsClick();
+    void pmiSaveWorrdClick();
+    void Button1Click(QObject* Sender);
+    void ComboBox1Change();
+    void UpdateVisio();
+    void SetWeightPresent(bool Value);
+
+    // ---- recording loop ----
+    bool IsMeasuring() const;
+    void btnStartClick(QObject* Sender);
+    void Timer1Timer();
+    void ZazoDataEvent(QObject* Sender, const QByteArray& AData);
+
+    // ---- views ----
+    void pbwPaint(QPainter* ACanvas);
+    void pbwRepaint();
+    void pbwMouseDown(Qt::MouseButton Button, int X, int Y);
+    void pbwMouseMove(int X, int Y);
+    void pbwMouseUp(Qt::MouseButton Button, int X, int Y);
+    void UpdateSeances(int AIndex);
+    void clbSeancesClickCheck(QListWidgetItem* AItem);
+    void UpdateChart(TZazoList* ASeance);
+    // The rectangle the statokinesiogram is drawn into, for a paint box of ASize.
+    static QRect StatoRect(const QSize& ASize);
+    static QString SeanceCaption(const TZazoList* ASeance);
+
+    // ---- start-up, keys ----
+    bool HandleServiceKey(QKeyEvent* AKey);
+    bool DemoDataChecked() const;
+
+    // State, for the views and tests.
+    TZazoProcedure* Proc() const { return FProc; }
+    TZazoList* LiveSeance() const { return FData.get(); }
+    TManList* ManList() const { return FManList.get(); }
+    bool LoadedData() const { return FLoadedData; }
+    bool WeightPresent() const { return FWeightPresent; }
+    int PlaybackCounter() const { return FPlayback; }
+
+    // Controls (component names of the window).
+    QFrame* Panel1;
+    QLabel* Image1;
+    QLabel* Label17;
+    QLabel* Label4;
+    QLabel* lbVersion;
+    QLabel* Label2;
+    QLineEdit* Edit1;
+    QPushButton* Button1;
+    QLabel* Label1;
+    QDateEdit* DateTimePicker1;
+    QWidget* Panel2;
+    QLabel* Panel11;
+    QLabel* Label3;
+    QLineEdit* Edit2;
+    QPushButton* Button2;
+    QLabel* Label8;
+    QDateEdit* DateTimePicker2;
+    QLabel* Panel4;
+    QLabel* Label7;
+    QLineEdit* Edit3;
+    TUpDown* UpDown3;
+    QLabel* Panel12;
+    QPushButton* btnOpenProc;
+    QPushButton* btnStartOper;
+    QPushButton* btnStopOper;
+    QWidget* pnSeance;
+    QLabel* Panel7;
+    QLabel* Label12;
+    QComboBox* ComboBox1;
+    QLabel* Label13;
+    QComboBox* ComboBox2;
+    QCheckBox* CheckBox1;
+    QLabel* Label15;
+    QLineEdit* edSeance;
+    TUpDown* udSeance;
+    QPushButton* btnStart;
+    QPushButton* btnStop;
+    TPieGauge* Gauge1;
+    QLabel* lbSec;
+    QWidget* pnSeances;
+    QListWidget* clbSeances;
+    QSplitter* Splitter1;
+    QTabWidget* PageControl1;
+    QWidget* TabSheet1;
+    TPaintBox* pbw;
+    QWidget* TabSheet2;
+    QChartView* Chart1View;
+    QChart* Chart1;
+    QLineSeries* Series1;
+    QWidget* TabSheet3;
+    QWidget* TabSheet4;
+    QWidget* TabSheet5;
+    QLabel* StatusPanel0;
+    QTimer* Timer1;
+
+    // Hosted pages.
+    TfmUSBZazo* fmUSBZazo = nullptr;
+    TfclsCalcRes* fclsCalcRes = nullptr;
+    QWidget* fmAbout = nullptr;
+
+    // Tab indexes of the pages.
+    int SettingsTabIndex() const;
+    bool SettingsTabVisible() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildControls();
+    void FormCreate();
+    void FormShow();
+    void StartStopTail();
+    void StopRecording();
+    void FreeProcedure();
+    void RemoveAllSeries();
+
+    std::unique_ptr<TManList> FManList;
+    bool FLoadedData = false;
+    std::unique_ptr<TZazoList> FData;
+    TZazoProcedure* FProc = nullptr;
+    TDateTime FStartTime = 0;
+    TDateTime FTimerSec = 0;
+    bool FWeightPresent = false;
+    bool FMeasureDowning = false;
+    bool FMouseDowning = false;
+    QPoint FMousePoint;
+    bool FTimerBusy = false; // the tag of Timer1
+    int FSecShown = 0;       // the tag of lbSec
+    int FPlayback = 0;       // the tag of pbw
+    bool FShownOnce = false;
+    TTraceCache FTraceCache;
+    std::unique_ptr<TStabilogram> FStabilogram;
+};
+
+} // namespace kelvor

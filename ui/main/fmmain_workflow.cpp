@@ -1,0 +1,221 @@
+// The procedure workflow: create, finish, open and save a procedure, choose
+// doctor and patient, the live seance's settings, the status bar.
+#include "fmmain.h"
+
+#include "app/prompt.h"
+#include "app/settingsfile.h"
+#include "app/texttoint.h"
+#include "core/clock.h"
+#include "core/errors.h"
+#include "core/procedure.h"
+#include "core/settings.h"
+#include "core/widgets/calcres.h"
+#include "core/zazolist.h"
+#include "device/widgets/updown.h"
+#include "device/widgets/usbzazo.h"
+#include "directory/manlist.h"
+#include "shell.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace kelvor {
+
+namespace {
+
+QString ProcFilter()
+{
+    return QStringLiteral("Файл процедуры (*.") + ProcFileExt + QStringLiteral(")|*.") +
+           ProcFileExt;
+}
+
+} // namespace
+
+void TFmMain::UpdateVisio()
+{
+    const bool editable = btnStartOper->isEnabled();
+    for (QWidget* w : {static_cast<QWidget*>(Edit1), static_cast<QWidget*>(Edit2),
+                       static_cast<QWidget*>(DateTimePicker1), static_cast<QWidget*>(DateTimePicker2),
+                       static_cast<QWidget*>(Button1), static_cast<QWidget*>(Button2),
+                       static_cast<QWidget*>(Edit3), static_cast<QWidget*>(UpDown3)})
+        w->setEnabled(editable);
+    const bool measuring = IsMeasuring();
+    ComboBox1->setEnabled(!measuring);
+    ComboBox2->setEnabled(!measuring);
+    CheckBox1->setEnabled(!measuring);
+    const bool seanceBlock = btnStopOper->isEnabled() || FLoadedData || measuring;
+    pnSeance->setVisible(seanceBlock);
+    if (!seanceBlock)
+        clbSeances->clear();
+    UpdateSeances(-1);
+    pbwRepaint();
+}
+
+void TFmMain::btnStartOperClick(QObject* Sender)
+{
+    if (Sender == btnStartOper) {
+        FLoadedData = false;
+        btnStopOper->setEnabled(true);
+        btnStartOper->setEnabled(false);
+        btnOpenProc->setEnabled(false);
+        pnSeance->setVisible(true);
+        if (fclsCalcRes)
+            fclsCalcRes->UpdateData(nullptr);
+        if (FProc) {
+            FreeProcedure();
+            RemoveAllSeries();
+        }
+        FProc = new TZazoProcedure;
+        FProc->SetDoctorFIO(Edit1->text());
+        // The picker holds the day; the time of day is now, so that procedures
+        // of one day get distinct file names.
+        const QDateTime now = QDateTime::currentDateTime();
+        FProc->SetProcDate(DateTimeFromQt(QDateTime(DateTimePicker1->date(), now.time())));
+        FProc->SetPacientFIO(Edit2->text());
+        if (DateFromQt(DateTimePicker2->date()) < 1000)
+            DateTimePicker2->setDate(QDate::currentDate());
+        FProc->SetBirthday(DateFromQt(DateTimePicker2->date()));
+        FProc->SetFootLength(TextToInt(Edit3->text()));
+        FProc->SetCalcCoord(ClipCoords);
+        if (fclsCalcRes)
+            fclsCalcRes->UpdateData(FProc);
+
+        // People directory: names empty after trimming are not added.
+        FManList->Add(Edit1->text().trimmed(), true, 0);
+        const int idx = FManList->Add(Edit2->text().trimmed(), false, FProc->Birthday());
+        if (idx >= 0) {
+            if (TManItem* man = FManList->Items(idx)) {
+                Edit2->setText(man->Text());
+                man->SetFootLength(FProc->FootLength());
+            }
+        }
+        FManList->SaveToFile(ManListFileName());
+
+        TSettingsValues& s = Settings();
+        s.DoctorFIO = FProc->DoctorFIO();
+        s.PacientFIO = FProc->PacientFIO();
+        s.Birthday = FProc->Birthday();
+        s.FootLength = FProc->FootLength();
+        SaveSettings();
+        UpdateVisio();
+        return;
+    }
+    if (Sender == btnStopOper) {
+        FLoadedData = false;
+        btnStopOper->setEnabled(false);
+        btnStartOper->setEnabled(true);
+        btnOpenProc->setEnabled(true);
+        pnSeance->setVisible(false);
+        clbSeances->clear();
+        if (FProc)
+            pmiSaveAsClick();
+        UpdateVisio();
+    }
+}
+
+void TFmMain::btnOpenProcClick()
+{
+    QString fileName;
+    if (!shell::OpenFile(this, QStringLiteral("Открыть процедуру"), ProcFilter(), fileName))
+        return;
+    if (FProc) {
+        FreeProcedure();
+        RemoveAllSeries();
+    }
+    FProc = new TZazoProcedure;
+    // A read error of a damaged file goes on to the general error box; the
+    // partly read procedure stays the open one.
+    FLoadedData = FProc->LoadFromFile(fileName);
+    if (FLoadedData) {
+        Edit1->setText(FProc->DoctorFIO());
+        DateTimePicker1->setDate(DateToQt(FProc->ProcDate()));
+        Edit2->setText(FProc->PacientFIO());
+        if (FProc->Birthday() >= 1000)
+            DateTimePicker2->setDate(DateToQt(FProc->Birthday()));
+        UpDown3->SetPosition(FProc->FootLength());
+        UpdateChart(nullptr);
+    } else {
+        FreeProcedure();
+    }
+    UpdateVisio();
+}
+
+void TFmMain::pmiSaveAsClick()
+{
+    if (!FProc || FProc->Count() == 0) {
+        PromptMessage(QStringLiteral("Данные пусты!"), dkError, DialogButtons({dbOK}));
+        return;
+    }
+    QString fileName = FProc->CreateFileName();
+    if (!shell::SaveFile(this, QStringLiteral("Сохранить процедуру в файл"), ProcFilter(),
+                         fileName))
+        return;
+    // A failed save must not pass for a saved procedure: the operator is told.
+    bool saved = false;
+    QString reason;
+    try {
+        saved = FProc->SaveToFile(fileName);
+    } catch (const EKelvorError& e) {
+        reason = QString::fromUtf8(e.what());
+    }
+    if (!saved)
+        PromptMessage(QStringLiteral("Не удалось сохранить процедуру в файл \"%1\"%2")
+                          .arg(fileName, reason.isEmpty() ? QString() : QStringLiteral(": ") + reason),
+                      dkError, DialogButtons({dbOK}));
+}
+
+void TFmMain::Button1Click(QObject* Sender)
+{
+    int idx = -1;
+    if (Sender == Button1)
+        idx = shell::ChooseMan(this, FManList.get(), true, Edit1->text(), 0);
+    else if (Sender == Button2)
+        idx = shell::ChooseMan(this, FManList.get(), false, Edit2->text(),
+                               DateFromQt(DateTimePicker2->date()));
+    if (idx < 0)
+        return;
+    TManItem* man = FManList->Items(idx);
+    if (!man)
+        return;
+    if (man->IsDoctor()) {
+        Edit1->setText(man->Text());
+    } else {
+        Edit2->setText(man->Text());
+        DateTimePicker2->setDate(man->Birthday() >= 1000 ? DateToQt(man->Birthday())
+                                                         : QDate::currentDate());
+        UpDown3->SetPosition(man->FootLength());
+    }
+}
+
+void TFmMain::ComboBox1Change()
+{
+    if (!FData)
+        return;
+    FData->SetStandFeet(ComboBox1->currentIndex() == 1 ? sftEuro : sftUSA);
+    FData->SetOpenEyes(CheckBox1->isChecked());
+    FData->SetFootLength(TextToInt(Edit3->text()));
+    pbwRepaint();
+}
+
+void TFmMain::SetWeightPresent(bool Value)
+{
+    if (Value == FWeightPresent)
+        return;
+    FWeightPresent = Value;
+    StatusPanel0->setText(Value && fmUSBZazo ? fmUSBZazo->ZazoName()
+                                             : QStringLiteral("Весы не обнаружены (демо)"));
+}
+
+void TFmMain::FreeProcedure()
+{
+    if (fclsCalcRes)
+        fclsCalcRes->UpdateData(nullptr);
+    FreeAndNilProcedure(FProc);
+}
+
+} // namespace kelvor

@@ -448,7 +448,8 @@ private slots:
         img.fill(Qt::green);
         cell.Range().Paste(TWordPicture::FromImage(img, QSizeF(30, 20)));
         QCOMPARE(cell.Range().Text(), QStringLiteral("\x01\r"));
-        const TNode* tc = CellNode(*Body(doc).Kid(N("w:tbl")), 2, 1);
+        const TNode body = Body(doc);
+        const TNode* tc = CellNode(*body.Kid(N("w:tbl")), 2, 1);
         QVERIFY(tc);
         QCOMPARE(tc->All(N("w:drawing")).size(), 1);
         QCOMPARE(tc->WordText(), QString());

@@ -331,6 +331,10 @@ bool TBaseList::ReadFile(const QString& fileName)
     try {
         TXMLTree tree;
         result = LoadXMLFile(fileName, &tree);
+        // Every file written by the program closes its elements: one that
+        // ends inside an element was cut short and would lose entries.
+        if (result && tree.OpenElements() > 0)
+            result = false;
         if (result) {
             if (TXMLNode* node = tree.findNamedNode(UnicodeToCp1251(XMLIdent())))
                 LoadFromXML(node);
@@ -372,7 +376,7 @@ bool TBaseList::LoadFromFile(const QString& fileName)
 bool TBaseList::SaveToFile(const QString& fileName)
 {
     const QString name = fileName.isEmpty() ? FFileName : fileName;
-    if (name.isEmpty())
+    if (name.isEmpty() || QFileInfo(name).isDir())
         return false;
     // Neither the file nor its backup could be read into this list: keep both.
     const QString backup = BackupFileName(name);

@@ -564,6 +564,7 @@ void TXMLTree::ParseXML()
     ClearNodes();
     ClearAttributes();
     SetName("root");
+    FOpenElements = 0;
     if (Lines.isEmpty())
         throw EXMLParseError("The XML text holds no element");
     TXMLNode* current = this;
@@ -592,6 +593,7 @@ void TXMLTree::ParseXML()
             current->SetValueType(xvtCDATA);
         }
     }
+    FOpenElements = current ? depth : 0;
 }
 
 void TXMLTree::SaveToFile(const QString& fileName) const
@@ -611,6 +613,7 @@ void TXMLTree::SaveToFile(const QString& fileName) const
 bool LoadXMLText(const QByteArray& text, TXMLTree* tree)
 {
     tree->ClearNodes();
+    tree->FOpenElements = 0;
     if (!text.isEmpty())
         tree->SetText(text);
     return true;
@@ -633,11 +636,7 @@ bool LoadXMLData(const QByteArray& data, TXMLTree* tree)
     else
         text = data;
     text = RemoveDeclaration(NormalizeLineBreaks(text));
-    if (text.isEmpty()) {
-        tree->ClearNodes();
-        return true;
-    }
-    return LoadXMLText(text, tree);
+    return LoadXMLText(text, tree); // empty: only clears the tree
 }
 
 bool LoadXMLFile(const QString& fileName, TXMLTree* tree)

@@ -161,6 +161,9 @@ public:
     void TokenizeXML();
     // Builds the tree from the tokens held in Lines.
     void ParseXML();
+    // Elements the last parse left open at the end of the text: a file cut
+    // short. Elements close by position, so this is no parse error.
+    int OpenElements() const { return FOpenElements; }
     // The declaration line and Text, each line ending in CR LF, written to a
     // new file that replaces the old one only when complete. Throws EFileError.
     void SaveToFile(const QString& fileName) const;
@@ -168,6 +171,10 @@ public:
     // Deeper documents are refused: their tree could not be freed or written
     // without exhausting the stack.
     static constexpr int MaxDepth = 1000;
+
+private:
+    friend bool LoadXMLText(const QByteArray& text, TXMLTree* tree);
+    int FOpenElements = 0;
 };
 
 inline constexpr char XMLDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>";

@@ -185,6 +185,14 @@ void SetTabOrderByPosition(QWidget* AContainer, bool ARecursive)
     });
     std::stable_sort(stops.begin(), stops.end(),
                      [](const TTabStop& a, const TTabStop& b) { return a.Key < b.Key; });
+    if (stops.empty()) return;
+    // The toolkit keeps one ring per window and leaves a ring that is only
+    // rotated as it is: the first stop is put right behind the container, the
+    // container taking the focus for that moment.
+    const Qt::FocusPolicy policy = AContainer->focusPolicy();
+    AContainer->setFocusPolicy(Qt::TabFocus);
+    QWidget::setTabOrder(AContainer, stops.front().Widget);
+    AContainer->setFocusPolicy(policy);
     for (std::size_t i = 1; i < stops.size(); ++i)
         QWidget::setTabOrder(stops[i - 1].Widget, stops[i].Widget);
 }

@@ -3,7 +3,11 @@
 #include "device/hidcontroller.h"
 #include "device/platform/linux/linuxbackend.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <unistd.h>
 
 using namespace kelvor;
 
@@ -70,6 +74,27 @@ private slots:
         QVERIFY(!backend.OpenReader(missing, error));
         QVERIFY(error != 0);
         QVERIFY(!SysErrorMessage(error).isEmpty());
+    }
+
+    // What a hidraw node owned by root looks like to a user without the
+    // udev rule: not readable, and opening it reports the system's code.
+    void nodeWithoutPermissionIsNotReadable()
+    {
+        if (geteuid() == 0)
+            QSKIP("root opens any node");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("hidraw-root-only"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QVERIFY(f.setPermissions(QFileDevice::Permissions()));
+        TLinuxHidBackend backend;
+        THidDeviceInfo info;
+        info.Path = path.toLocal8Bit();
+        QVERIFY(!backend.CanOpenReadWrite(info));
+        quint32 error = 0;
+        QVERIFY(!backend.OpenReader(info, error));
+        QCOMPARE(error, quint32(EACCES));
     }
 
     void controllerOnTheSystemStartsAndStops()

@@ -3,14 +3,34 @@
 
 #include "app/prompt.h"
 #include "core/procedure.h"
+#include "core/widgets/calcres.h"
+#include "report/widgets/wordreport.h"
+#include "shell.h"
 
-namespace kelvor {
+#include <exception>
+
+namespace kelvor
+{
 
 void TFmMain::pmiSaveWorrdClick()
 {
     if (!FProc || FProc->Count() == 0) {
         PromptMessage(QStringLiteral("Данные пусты!"), dkError, DialogButtons({dbOK}));
         return;
+    }
+    // The document is Office Open XML, so its name says .docx: a .doc name
+    // would make Word warn that the content does not match the name.
+    QString fileName = FProc->CreateFileName();
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0) fileName.truncate(dot);
+    fileName += QStringLiteral(".docx");
+    if (!shell::SaveFile(this, QStringLiteral("Сохранить процедуру в файл Word"),
+                         QStringLiteral("Документ Word (*.docx)|*.docx"), fileName))
+        return;
+    try {
+        WriteWordReport(FProc, Chart1, fclsCalcRes ? fclsCalcRes->sg : nullptr, fileName);
+    } catch (const std::exception& e) {
+        PromptMessage(QString::fromUtf8(e.what()), dkError, DialogButtons({dbOK}));
     }
 }
 

@@ -1,0 +1,66 @@
+// kelvor-cli report: the Word report of a procedure, the same document the
+// window exports, drawn off screen.
+#include "cliutil.h"
+#include "commands.h"
+#include "core/procedure.h"
+#include "core/settings.h"
+#include "report/widgets/wordreport.h"
+
+#include <exception>
+
+namespace kelvor::cli
+{
+
+int RunReport(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    QCommandLineParser p;
+    p.addPositionalArgument(QStringLiteral("FILE.std"), QStringLiteral("Procedure file."));
+    p.addOption({{QStringLiteral("o"), QStringLiteral("output")},
+                 QStringLiteral("Word document to write (replaced if it exists)."),
+                 QStringLiteral("OUT.docx")});
+    p.addOption({QStringLiteral("half-field"),
+                 QStringLiteral("Half-width of the measuring field, mm (default 200)."),
+                 QStringLiteral("MM")});
+    p.addOption({QStringLiteral("line-a"),
+                 QStringLiteral("Height of line A above the field's edge, mm (default 25)."),
+                 QStringLiteral("MM")});
+    p.addOption({QStringLiteral("normalize-zero"),
+                 QStringLiteral("Y relative to the nominal zero line: 1 (default) or 0."),
+                 QStringLiteral("0|1")});
+    if (auto rc = ParseArgs(p, args,
+                            QStringLiteral("Writes the Word report of a procedure (.docx): "
+                                           "patient, seances with their statokinesiograms, "
+                                           "stabilograms and the results table."),
+                            out, err))
+        return *rc;
+    const QString output = p.value(QStringLiteral("output"));
+    if (p.positionalArguments().size() != 1 || output.isEmpty()) {
+        err << "kelvor-cli report: give one procedure file and -o OUT.docx (see --help)\n";
+        return ExitUsage;
+    }
+    const auto half = IntOption(p, QStringLiteral("half-field"), HalfFieldX, 1, 100000, err);
+    const auto lineA = IntOption(p, QStringLiteral("line-a"), LineA, 0, 100000, err);
+    const auto zero = IntOption(p, QStringLiteral("normalize-zero"), NormalizeZero, 0, 1, err);
+    if (!half || !lineA || !zero) return ExitUsage;
+    HalfFieldX = HalfFieldY = *half;
+    LineA = *lineA;
+    NormalizeZero = *zero;
+
+    const QString file = p.positionalArguments().constFirst();
+    TZazoProcedure proc;
+    if (!LoadProcedure(proc, file, QStringLiteral("report"), err)) return ExitFailure;
+    if (proc.Count() == 0) {
+        err << "kelvor-cli report: " << file << ": the procedure has no seance\n";
+        return ExitFailure;
+    }
+    try {
+        WriteWordReport(&proc, output);
+    } catch (const std::exception& e) {
+        err << "kelvor-cli report: " << output << ": " << QString::fromUtf8(e.what()) << "\n";
+        return ExitFailure;
+    }
+    out << "wrote " << output << ": " << proc.Count() << " seance(s)\n";
+    return ExitOk;
+}
+
+} // namespace kelvor::cli

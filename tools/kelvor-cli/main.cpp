@@ -5,7 +5,12 @@
 #include <QCoreApplication>
 #include <QTextStream>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <memory>
+#ifdef KELVOR_CLI_REPORT
+#include <QApplication>
+#endif
 
 using namespace kelvor::cli;
 
@@ -25,6 +30,9 @@ const TCommand kCommands[] = {
 #ifdef KELVOR_CLI_PEOPLE
     {"people", RunPeople, "list the people directory"},
 #endif
+#ifdef KELVOR_CLI_REPORT
+    {"report", RunReport, "write the Word report of a procedure (.docx)"},
+#endif
 };
 
 void Usage(QTextStream& s)
@@ -39,7 +47,18 @@ void Usage(QTextStream& s)
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> app;
+#ifdef KELVOR_CLI_REPORT
+    // The report draws the chart and the results table, which need a GUI
+    // application; without a display they are drawn off screen.
+    if (argc > 1 && std::strcmp(argv[1], "report") == 0) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QApplication>(argc, argv);
+    }
+#endif
+    if (!app)
+        app = std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kelvor-cli"));
     QTextStream out(stdout);
     QTextStream err(stderr);

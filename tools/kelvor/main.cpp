@@ -1,13 +1,14 @@
-// The desktop program: one main window.
+// The desktop program: one main window; every message box and file dialog
+// through the Russian dialogs, errors escaping a handler shown in the error box.
+#include "app/widgets/application.h"
+#include "i18n/widgets/rusprompter.h"
 #include "ui/main/fmmain.h"
-
-#include <QApplication>
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    kelvor::TKelvorApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kelvor"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(KELVOR_VERSION));
+    kelvor::TRusPrompter::Install();
     kelvor::TFmMain window;
     window.show();
     return app.exec();

@@ -5,6 +5,7 @@
 #include "app/cmdline.h"
 #include "app/prompt.h"
 #include "app/settingsfile.h"
+#include "app/widgets/servicekey.h"
 #include "core/clock.h"
 #include "core/draw.h"
 #include "core/procedure.h"
@@ -45,8 +46,6 @@
 namespace kelvor {
 
 namespace {
-
-const QString kServicePassword = QStringLiteral("KT93.WQ");
 
 // A header strip of a block ("Пациент", "Процедура", "Сеанс").
 QLabel* HeaderStrip(const QString& text, QWidget* parent)
@@ -487,19 +486,13 @@ bool TFmMain::eventFilter(QObject* watched, QEvent* event)
 
 bool TFmMain::HandleServiceKey(QKeyEvent* AKey)
 {
-    const auto mods = AKey->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier |
-                                           Qt::AltModifier | Qt::MetaModifier);
-    const bool service = mods == (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
-    if (service && AKey->key() == Qt::Key_F5) {
-        if (!SettingsTabVisible()) {
-            if (shell::AskServicePassword(this) != kServicePassword)
-                return true;
-        }
+    if (IsServiceKey(AKey, Qt::Key_F5)) {
+        if (!SettingsTabVisible() && !shell::ServicePasswordGiven())
+            return true;
         PageControl1->setTabVisible(SettingsTabIndex(), !SettingsTabVisible());
-        shell::AboutKeyDown(fmAbout, AKey);
-        return true;
     }
-    if (service && AKey->key() == Qt::Key_F12) {
+    // Every other key, and F5 once handled, goes on to the About page.
+    if (IsServiceKey(AKey, Qt::Key_F5) || IsServiceKey(AKey, Qt::Key_F12)) {
         shell::AboutKeyDown(fmAbout, AKey);
         return true;
     }

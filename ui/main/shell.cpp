@@ -1,63 +1,45 @@
-// TEMPORARY adapter until the shell's windows exist.
+// The main window's view of the application shell.
 #include "shell.h"
 
-#include <QCheckBox>
-#include <QCoreApplication>
+#include "app/widgets/about.h"
+#include "app/widgets/servicekey.h"
+#include "app/widgets/verinfo.h"
+#include "app/widgets/windowservices.h"
+
 #include <QDesktopServices>
-#include <QFileDialog>
-#include <QInputDialog>
 #include <QUrl>
-#include <QVBoxLayout>
 
 namespace kelvor::shell {
 
-QString VersionText() { return QCoreApplication::applicationVersion(); }
+QString VersionText() { return GetVersionText(false); }
 
-QWidget* CreateAboutPage(QWidget* parent)
-{
-    auto* w = new QWidget(parent);
-    auto* l = new QVBoxLayout(w);
-    auto* box = new QCheckBox(QStringLiteral("Демо"), w);
-    box->setObjectName(QStringLiteral("cbxDemoData"));
-    l->addWidget(box);
-    l->addStretch(1);
-    return w;
-}
+QWidget* CreateAboutPage(QWidget* parent) { return new TfmAbout(parent); }
 
 QCheckBox* AboutDemoBox(QWidget* about)
 {
-    return about ? about->findChild<QCheckBox*>(QStringLiteral("cbxDemoData")) : nullptr;
+    auto* page = qobject_cast<TfmAbout*>(about);
+    return page ? page->cbxDemoData : nullptr;
 }
 
-void AboutKeyDown(QWidget*, QKeyEvent*) {}
-
-void StyleMainForm(QWidget*) {}
-
-bool OpenFile(QWidget* parent, const QString& title, const QString& filter, QString& fileName)
+void AboutKeyDown(QWidget* about, QKeyEvent* key)
 {
-    QString f = filter;
-    f.replace(QLatin1Char('|'), QLatin1String(";;"));
-    const QString name = QFileDialog::getOpenFileName(parent, title, fileName, f);
-    if (name.isEmpty())
-        return false;
-    fileName = name;
-    return true;
+    if (auto* page = qobject_cast<TfmAbout*>(about))
+        page->FormKeyDown(key);
 }
 
-bool SaveFile(QWidget* parent, const QString& title, const QString& filter, QString& fileName)
+void StyleMainForm(QWidget* form) { StyleForm(form, false); }
+
+bool OpenFile(QWidget*, const QString& title, const QString& filter, QString& fileName)
 {
-    const QString name = QFileDialog::getSaveFileName(parent, title, fileName, filter);
-    if (name.isEmpty())
-        return false;
-    fileName = name;
-    return true;
+    return OpenFileDialog(title, QString(), filter, fileName);
 }
 
-QString AskServicePassword(QWidget* parent)
+bool SaveFile(QWidget*, const QString& title, const QString& filter, QString& fileName)
 {
-    return QInputDialog::getText(parent, QStringLiteral("Инженерный пароль"),
-                                 QStringLiteral("Ввод инженерного пароля"), QLineEdit::Password);
+    return SaveFileDialog(title, QString(), filter, fileName);
 }
+
+bool ServicePasswordGiven() { return AskServicePassword(); }
 
 int ChooseMan(QWidget*, TManList*, bool, const QString&, TDateTime) { return -1; }
 

@@ -27,8 +27,8 @@ void StyleMainForm(QWidget* form);
 // The shared file dialogs; filters in the "Text|*.ext" form. False: cancelled.
 bool OpenFile(QWidget* parent, const QString& title, const QString& filter, QString& fileName);
 bool SaveFile(QWidget* parent, const QString& title, const QString& filter, QString& fileName);
-// The service password box; the answer, empty when cancelled.
-QString AskServicePassword(QWidget* parent);
+// Asks for the service password; true when it was given exactly.
+bool ServicePasswordGiven();
 // The directory dialog: the index of the chosen entry, or -1.
 int ChooseMan(QWidget* parent, TManList* list, bool doctor, const QString& name,
               TDateTime birthday);

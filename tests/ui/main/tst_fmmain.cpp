@@ -1,0 +1,264 @@
+// The main window driven as an operator would: start-up with its settings,
+// creating a procedure, recording seances from device lines with the clock
+// advanced by the test, the questions at the stop, finishing and closing.
+#include "app/prompt.h"
+#include "app/settingsfile.h"
+#include "core/clock.h"
+#include "core/devline.h"
+#include "core/procedure.h"
+#include "core/settings.h"
+#include "core/zazolist.h"
+#include "device/widgets/updown.h"
+#include "directory/manlist.h"
+#include "ui/main/fmmain.h"
+#include "ui/main/widgets.h"
+
+#include <QChart>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace kelvor;
+
+namespace {
+
+// The seance curves of the chart (the hidden placeholder left out).
+int SeanceSeries(QChart* chart)
+{
+    int n = 0;
+    for (QAbstractSeries* s : chart->series())
+        n += s->name().startsWith(QStringLiteral("X(t): ")) ||
+             s->name().startsWith(QStringLiteral("Y(t): "));
+    return n;
+}
+
+QByteArray Line(int w, int x, int y)
+{
+    const QByteArray text = QStringLiteral("W:%1 X:%2 Y:%3 ")
+                                .arg(QString::number(quint32(w), 16).toUpper(),
+                                     QString::number(quint32(x), 16).toUpper(),
+                                     QString::number(quint32(y), 16).toUpper())
+                                .toLatin1();
+    return BuildDeviceLine("RERUDERA", 0, reinterpret_cast<const std::uint8_t*>(text.constData()),
+                           int(text.size()));
+}
+
+} // namespace
+
+class TestFmMain : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    TManualClock clock{45000.5};
+    std::unique_ptr<TClockGuard> guard;
+    std::unique_ptr<TPromptLog> prompts;
+    std::unique_ptr<TFmMain> fm;
+
+    void Open()
+    {
+        fm = std::make_unique<TFmMain>();
+        fm->show();
+        QVERIFY(QTest::qWaitForWindowExposed(fm.get()));
+        fm->Timer1->stop(); // the test runs the ticks
+    }
+
+    // Starts a recording, feeds n lines 10 ms apart.
+    void Record(int n, int seconds)
+    {
+        QVERIFY(fm->btnStart->isEnabled());
+        fm->btnStart->click();
+        QVERIFY(fm->IsMeasuring());
+        for (int i = 0; i < n; ++i) {
+            fm->ZazoDataEvent(nullptr, Line(70000 + i, 1000 * (i % 7), -20000 + 500 * (i % 5)));
+            clock.AdvanceMs(10);
+        }
+        clock.Set(clock.Now() + (seconds * 1000.0 - n * 10) / MSecsPerDay);
+    }
+
+private slots:
+    void init()
+    {
+        qputenv("KELVOR_DATA_DIR", dir.path().toUtf8());
+        QFile::remove(SettingsFileName());
+        QFile::remove(ManListFileName());
+        ResetMeasurementSettings();
+        Settings() = TSettingsValues();
+        clock.Set(45000.5);
+        guard = std::make_unique<TClockGuard>(&clock);
+        prompts = std::make_unique<TPromptLog>();
+    }
+
+    void cleanup()
+    {
+        if (fm && !fm->btnStartOper->isEnabled())
+            fm->btnStopOper->click(); // "Данные пусты!" or a save dialog answered by the log
+        fm.reset();
+        prompts.reset();
+        guard.reset();
+    }
+
+    void startsWithTheSettingsFile()
+    {
+        QFile f(SettingsFileName());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[GLOBAL]\r\nDoctorFIO=Doc\r\nPacientFIO=Pat\r\nBirthday=500\r\nFootLength=20\r\n"
+                "OffsetA=40\r\nZeroMode=0\r\n");
+        f.close();
+        Open();
+        QVERIFY(fm->windowTitle().startsWith(QStringLiteral("Кельвор \"Омуста\" ")));
+        QVERIFY(fm->lbVersion->text().startsWith(QStringLiteral("Версия \"Омуста\" ")));
+        QCOMPARE(fm->minimumSize(), QSize(720, 668));
+        QCOMPARE(fm->PageControl1->tabPosition(), QTabWidget::South);
+        QCOMPARE(fm->PageControl1->currentWidget(), fm->TabSheet1);
+        QVERIFY(!fm->SettingsTabVisible());
+        QCOMPARE(fm->StatusPanel0->text(), QStringLiteral("Весы не обнаружены (демо)"));
+        QCOMPARE(fm->Edit1->text(), QStringLiteral("Doc"));
+        QCOMPARE(fm->Edit2->text(), QStringLiteral("Pat"));
+        QCOMPARE(fm->DateTimePicker2->date(), QDate::currentDate()); // 500: no date
+        QCOMPARE(fm->UpDown3->Position(), 50);                        // 20 held at the minimum
+        QCOMPARE(LineA, 40);
+        QCOMPARE(NormalizeZero, 0);
+        QVERIFY(!fm->pnSeance->isVisible());
+        QCOMPARE(fm->LiveSeance()->FootLength(), 50);
+    }
+
+    void createRecordKeepFinish()
+    {
+        Open();
+        fm->Edit1->setText(QStringLiteral("  Петров П.П. "));
+        fm->Edit2->setText(QStringLiteral("Иванов И.И."));
+        fm->UpDown3->SetPosition(260);
+        fm->btnStartOper->click();
+        QVERIFY(fm->Proc());
+        QVERIFY(!fm->btnStartOper->isEnabled());
+        QVERIFY(fm->btnStopOper->isEnabled());
+        QVERIFY(!fm->btnOpenProc->isEnabled());
+        QVERIFY(!fm->Edit1->isEnabled());
+        QVERIFY(fm->pnSeance->isVisible());
+        QCOMPARE(fm->Proc()->DoctorFIO(), QStringLiteral("  Петров П.П. ")); // as typed
+        QCOMPARE(fm->Proc()->FootLength(), 260);
+        // Directory and settings written at once.
+        QVERIFY(fm->ManList()->IndexOf(QStringLiteral("Петров П.П."), true, 0) >= 0);
+        QVERIFY(fm->ManList()->IndexOf(QStringLiteral("Иванов И.И."), false, 0) >= 0);
+        QVERIFY(QFile::exists(ManListFileName()));
+        QVERIFY(QFile::exists(SettingsFileName()));
+        // Closing is refused during a procedure.
+        QVERIFY(!fm->close());
+        QCOMPARE(prompts->Entries.last().Msg, QStringLiteral("Необходимо закончить процедуру!"));
+        QVERIFY(fm->isVisible());
+
+        // A full 5 s seance: the automatic stop comes at the tick where the
+        // elapsed time rounds to 6 s.
+        fm->udSeance->SetPosition(5);
+        fm->ComboBox1->setCurrentIndex(1);
+        Record(300, 5);
+        QVERIFY(!fm->btnStopOper->isEnabled());
+        QVERIFY(!fm->ComboBox1->isEnabled());
+        QCOMPARE(fm->LiveSeance()->Count(), 300);
+        fm->Timer1Timer();
+        QVERIFY(fm->IsMeasuring()); // 5 s: not over yet
+        QCOMPARE(fm->lbSec->text(), QStringLiteral("5"));
+        prompts->Answers = {mrYes};
+        clock.AdvanceMs(1000);
+        fm->Timer1Timer();
+        QVERIFY(!fm->IsMeasuring());
+        QCOMPARE(prompts->Entries.last().Msg,
+                 QStringLiteral("Сеанс проведен верно и данные пациента \"Иванов И.И.\" можно "
+                                "сохранить?"));
+        QCOMPARE(prompts->Entries.last().Kind, dkConfirmation);
+        QCOMPARE(fm->Proc()->Count(), 1);
+        const TZazoList* kept = fm->Proc()->Items(0);
+        QCOMPARE(kept->Count(), 300);
+        QCOMPARE(kept->StandFeet(), sftEuro);
+        QCOMPARE(kept->TimeInterval(), 5);
+        QCOMPARE(kept->CurrInterval(), 6);
+        QCOMPARE(kept->FootLength(), 260);
+        QCOMPARE(fm->LiveSeance()->Count(), 0); // emptied after the copy
+        QVERIFY(fm->btnStopOper->isEnabled());
+        QCOMPARE(fm->clbSeances->count(), 1);
+        QCOMPARE(fm->clbSeances->currentRow(), 0);
+        QCOMPARE(SeanceSeries(fm->Chart1), 2);
+
+        // Stopped early and not kept.
+        Record(100, 2);
+        prompts->Answers = {mrNo};
+        fm->btnStop->click();
+        QVERIFY(prompts->Entries.last().Msg.startsWith(
+            QStringLiteral("Сеанс остановлен досрочно!\r\nДанные пациента \"Иванов И.И.\"")));
+        QCOMPARE(fm->Proc()->Count(), 1);
+        QCOMPARE(fm->LiveSeance()->Count(), 100); // stays as the live trace
+        QCOMPARE(SeanceSeries(fm->Chart1), 2);
+
+        // Unticking hides the curves.
+        fm->clbSeances->item(0)->setCheckState(Qt::Unchecked);
+        QVERIFY(!fm->Proc()->Items(0)->Enabled());
+        QVERIFY(!static_cast<QLineSeries*>(fm->Proc()->Items(0)->XSer())->isVisible());
+    }
+
+    void linesMoveOnlyTheLivePointWhileIdle()
+    {
+        Open();
+        fm->ZazoDataEvent(nullptr, Line(70000, 5000, 6000));
+        QCOMPARE(fm->LiveSeance()->Count(), 0);
+        QCOMPARE(fm->LiveSeance()->CurrData().FX, 5000);
+    }
+
+    void finishWithoutSeances()
+    {
+        Open();
+        fm->btnStartOper->click();
+        fm->btnStopOper->click();
+        QCOMPARE(prompts->Entries.last().Msg, QStringLiteral("Данные пусты!"));
+        QVERIFY(fm->btnStartOper->isEnabled());
+        QVERIFY(!fm->pnSeance->isVisible());
+        QVERIFY(fm->Proc()); // stays open in memory
+    }
+
+    void closeStoresTrimmedSettings()
+    {
+        Open();
+        fm->Edit1->setText(QStringLiteral("  Доктор  "));
+        fm->Edit2->setText(QStringLiteral(" Пациентка"));
+        fm->UpDown3->SetPosition(280);
+        QVERIFY(fm->close());
+        Settings() = TSettingsValues();
+        QVERIFY(LoadSettings());
+        QCOMPARE(Settings().DoctorFIO, QStringLiteral("Доктор"));
+        QCOMPARE(Settings().PacientFIO, QStringLiteral("Пациентка"));
+        QCOMPARE(Settings().FootLength, 280);
+        QCOMPARE(Settings().Birthday, DateFromQt(QDate::currentDate()));
+    }
+
+    void backgroundIsWhileWhileRecording()
+    {
+        Open();
+        fm->resize(1000, 720);
+        fm->btnStartOper->click();
+        fm->PageControl1->setCurrentWidget(fm->TabSheet1);
+        QImage idle = fm->pbw->grab().toImage();
+        fm->btnStart->click();
+        QImage rec = fm->pbw->grab().toImage();
+        QCOMPARE(rec.pixelColor(2, 2), QColor(Qt::white));
+        QVERIFY(idle.pixelColor(2, 2) != QColor(Qt::white));
+        prompts->Answers = {mrNo};
+        fm->btnStop->click();
+    }
+
+    void statoRectOfA400x300Box()
+    {
+        QCOMPARE(TFmMain::StatoRect(QSize(400, 300)), QRect(QPoint(60, 30), QPoint(339, 269)));
+    }
+};
+
+QTEST_MAIN(TestFmMain)
+#include "tst_fmmain.moc"

@@ -29,7 +29,7 @@ QString ClassName(const QObject* o)
 
 QString DropLeadingT(const QString& name)
 {
-    return name.startsWith(QLatin1Char('T'), Qt::CaseInsensitive) ? name.mid(1) : name;
+    return name.startsWith(QLatin1Char('T')) ? name.mid(1) : name;
 }
 
 bool NameTaken(const QString& name)
@@ -209,7 +209,9 @@ QImage TFmBase::PaintBoxImage(const QSize& ASize)
 void TFmBase::PaintBoxPaint(QWidget* Sender)
 {
     if (!Sender) return;
-    QPainter(Sender).drawImage(QPoint(0, 0), PaintBoxImage(Sender->size()));
+    const QImage image = PaintBoxImage(Sender->size());
+    QPainter painter(Sender);
+    painter.drawImage(QPoint(0, 0), image);
 }
 
 bool TFmBase::eventFilter(QObject* watched, QEvent* event)

@@ -254,6 +254,139 @@ private slots:
         fm->btnStop->click();
     }
 
+    void saveAndOpenThroughTheDialogs()
+    {
+        Open();
+        fm->Edit2->setText(QStringLiteral("Сидоров"));
+        fm->btnStartOper->click();
+        fm->udSeance->SetPosition(2);
+        Record(50, 2);
+        prompts->Answers = {mrYes};
+        clock.AdvanceMs(1000);
+        fm->Timer1Timer();
+        QCOMPARE(fm->Proc()->Count(), 1);
+        Record(40, 1);
+        prompts->Answers = {mrYes};
+        fm->btnStop->click();
+        QCOMPARE(fm->Proc()->Count(), 2);
+
+        // "Закончить" proposes the procedure's own name in the save dialog.
+        const QString file = dir.filePath(QStringLiteral("p.std"));
+        prompts->FileAnswers = {file};
+        fm->btnStopOper->click();
+        QCOMPARE(prompts->FileRequests.size(), 1);
+        QVERIFY(prompts->FileRequests[0].Save);
+        QCOMPARE(prompts->FileRequests[0].Title, QStringLiteral("Сохранить процедуру в файл"));
+        QCOMPARE(prompts->FileRequests[0].FileName, fm->Proc()->CreateFileName());
+        QVERIFY(prompts->FileRequests[0].Filter.startsWith(
+            QStringLiteral("Файл процедуры (*.std)|*.std")));
+        QVERIFY(QFile::exists(file));
+        QVERIFY(fm->btnStartOper->isEnabled());
+
+        // "Открыть" replaces it: list, chart and results show the opened file.
+        prompts->FileAnswers = {file};
+        fm->btnOpenProc->click();
+        QCOMPARE(prompts->FileRequests.last().Title, QStringLiteral("Открыть процедуру"));
+        QVERIFY(fm->LoadedData());
+        QCOMPARE(fm->Proc()->Count(), 2);
+        QCOMPARE(fm->Proc()->Items(0)->Count(), 50);
+        QCOMPARE(fm->Edit2->text(), QStringLiteral("Сидоров"));
+        QVERIFY(fm->pnSeance->isVisible());
+        QCOMPARE(fm->clbSeances->count(), 2);
+        QCOMPARE(fm->clbSeances->currentRow(), 1);
+        QCOMPARE(fm->Chart1->series().size(), 4); // the placeholder went with the rebuild
+
+        // A missing file: nothing open, empty list and chart, no message.
+        const int messages = int(prompts->Entries.size());
+        prompts->FileAnswers = {dir.filePath(QStringLiteral("none.std"))};
+        fm->btnOpenProc->click();
+        QVERIFY(!fm->Proc());
+        QVERIFY(!fm->LoadedData());
+        QCOMPARE(fm->clbSeances->count(), 0);
+        QCOMPARE(fm->Chart1->series().size(), 0);
+        QCOMPARE(int(prompts->Entries.size()), messages);
+    }
+
+    void failedSaveIsReported()
+    {
+        Open();
+        fm->btnStartOper->click();
+        fm->udSeance->SetPosition(1);
+        Record(20, 1);
+        prompts->Answers = {mrYes};
+        fm->btnStop->click();
+        prompts->FileAnswers = {dir.filePath(QStringLiteral("no/such/folder/p.std"))};
+        fm->pmiSaveAsClick();
+        QVERIFY(prompts->Entries.last().Msg.startsWith(
+            QStringLiteral("Не удалось сохранить процедуру")));
+        QCOMPARE(prompts->Entries.last().Kind, dkError);
+        prompts->FileAnswers = {}; // cancel the save of "Закончить"
+    }
+
+    void serviceKeyAsksForThePassword()
+    {
+        Open();
+        QVERIFY(!fm->SettingsTabVisible());
+        prompts->InputAnswers = {QStringLiteral("wrong")};
+        QTest::keyClick(fm->Edit1, Qt::Key_F5,
+                        Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+        QCOMPARE(prompts->Inputs.size(), 1);
+        QCOMPARE(prompts->Inputs[0].Caption, QStringLiteral("Инженерный пароль"));
+        QVERIFY(!fm->SettingsTabVisible());
+        prompts->InputAnswers = {QStringLiteral("KT93.WQ")};
+        QTest::keyClick(fm->Edit1, Qt::Key_F5,
+                        Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+        QVERIFY(fm->SettingsTabVisible());
+        // Hiding asks nothing.
+        QTest::keyClick(fm->Edit2, Qt::Key_F5,
+                        Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+        QVERIFY(!fm->SettingsTabVisible());
+        QCOMPARE(prompts->Inputs.size(), 2);
+        // A plain F5 does nothing.
+        QTest::keyClick(fm->Edit1, Qt::Key_F5);
+        QCOMPARE(prompts->Inputs.size(), 2);
+    }
+
+    void mouseStandsInForThePlatformInDemoMode()
+    {
+        Open();
+        fm->resize(1000, 720);
+        QCheckBox* demo = fm->fmAbout->findChild<QCheckBox*>();
+        QVERIFY(demo);
+        demo->setChecked(true);
+        QVERIFY(fm->DemoDataChecked());
+        // Lines from the platform are ignored in this mode.
+        fm->ZazoDataEvent(nullptr, Line(70000, 5000, 6000));
+        QCOMPARE(fm->LiveSeance()->CurrData().FW, 0);
+        const QRect r = TFmMain::StatoRect(fm->pbw->size());
+        fm->pbwMouseMove(r.center().x(), r.center().y()); // no button: nothing
+        QCOMPARE(fm->LiveSeance()->CurrData().FW, 0);
+        fm->pbwMouseDown(Qt::RightButton, r.center().x(), r.center().y());
+        fm->pbwMouseMove(r.center().x() + 10, r.center().y());
+        QVERIFY(fm->LiveSeance()->CurrData().FW >= 88000);
+        QVERIFY(fm->LiveSeance()->CurrData().FX > 0);
+        QCOMPARE(fm->LiveSeance()->Count(), 0); // not recording: the live point only
+        fm->pbwMouseUp(Qt::RightButton, 0, 0);
+    }
+
+    void simulatedPlatformIsFoundByThePoll()
+    {
+        qputenv("KELVOR_SIMULATED_PLATFORM", "synthetic,rate=200,seed=1");
+        Open();
+        qunsetenv("KELVOR_SIMULATED_PLATFORM");
+        // Polls every 3 s of the clock; the platform is found, started and then reported.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                clock.AdvanceMs(3100);
+                fm->Timer1Timer();
+                return fm->WeightPresent();
+            }(),
+            20000);
+        QVERIFY(fm->StatusPanel0->text().contains(QStringLiteral("RERUDERA"),
+                                                  Qt::CaseInsensitive));
+        QTRY_VERIFY_WITH_TIMEOUT(fm->LiveSeance()->CurrData().FW >= 70000, 20000);
+    }
+
     void statoRectOfA400x300Box()
     {
         QCOMPARE(TFmMain::StatoRect(QSize(400, 300)), QRect(QPoint(60, 30), QPoint(339, 269)));

@@ -199,6 +199,16 @@ private slots:
         QCOMPARE(fm->LiveSeance()->Count(), 100); // stays as the live trace
         QCOMPARE(SeanceSeries(fm->Chart1), 2);
 
+        // KELVOR_SCREENSHOT_DIR=/some/dir keeps pictures of the pages to look at.
+        if (const QByteArray shots = qgetenv("KELVOR_SCREENSHOT_DIR"); !shots.isEmpty()) {
+            fm->resize(1100, 760);
+            for (QWidget* page : {fm->TabSheet1, fm->TabSheet2, fm->TabSheet3, fm->TabSheet5}) {
+                fm->PageControl1->setCurrentWidget(page);
+                fm->grab().save(QString::fromUtf8(shots) + QStringLiteral("/main_%1.png")
+                                                               .arg(fm->PageControl1->indexOf(page)));
+            }
+        }
+
         // Unticking hides the curves.
         fm->clbSeances->item(0)->setCheckState(Qt::Unchecked);
         QVERIFY(!fm->Proc()->Items(0)->Enabled());

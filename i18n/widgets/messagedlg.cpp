@@ -9,12 +9,12 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 
 #include <algorithm>
-#include <memory>
 
 namespace kelvor
 {
@@ -293,7 +293,8 @@ TMessageForm* CreateMessageDialog(const QString& AMsg, TDialogKind ADlgType,
                                   TDialogButtons AButtons, TDialogButton ADefaultButton)
 {
     const TMsgDlgTexts& texts = ChooseMsgDlgTexts();
-    auto* form = new TMessageForm;
+    // Kept above the active window; placed at the screen centre all the same.
+    auto* form = new TMessageForm(QApplication::activeWindow());
     form->Build(AMsg, ADlgType, AButtons, ADefaultButton, texts);
     return form;
 }
@@ -301,10 +302,13 @@ TMessageForm* CreateMessageDialog(const QString& AMsg, TDialogKind ADlgType,
 int RusMessageDlg(const QString& AMsg, TDialogKind ADlgType, TDialogButtons AButtons,
                   int /*AHelpCtx*/, TDialogButton ADefaultButton)
 {
-    std::unique_ptr<TMessageForm> form(
-        CreateMessageDialog(AMsg, ADlgType, AButtons, ADefaultButton));
+    // The owning window may go while the box is open; the box goes with it.
+    const QPointer<TMessageForm> form =
+        CreateMessageDialog(AMsg, ADlgType, AButtons, ADefaultButton);
     form->setModal(true);
-    return form->exec();
+    const int result = form->exec();
+    delete form.data();
+    return result;
 }
 
 } // namespace kelvor

@@ -122,7 +122,8 @@ protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), kHeaderStripColor); }
 };
 
-// Renames old font families; containers (ownToo) whatever their font.
+// Gives fonts named "MS Sans Serif" the new name, and with containerAlways
+// the container its new name whatever its font.
 void RenameFonts(QWidget* container, const QString& name, bool containerAlways)
 {
     for (QWidget* child : ChildControls(container)) {

@@ -63,17 +63,10 @@ TSettingsValues& Settings()
 
 QString SettingsFileName() { return DataFilePath(QStringLiteral(".ini")); }
 
-bool LoadSettings(const QString& AFileName)
+void ReadSettingsText(const QByteArray& bytes)
 {
-    const QString name = AFileName.isEmpty() ? SettingsFileName() : AFileName;
-    QFile f(name);
-    if (!f.exists())
-        return false;
     TSettingsValues& s = Settings();
-    s.Birthday = Now();
-    if (!f.open(QIODevice::ReadOnly))
-        return true;
-    const QString text = DecodeIni(f.read(1 << 20));
+    const QString text = DecodeIni(bytes);
     bool inGlobal = false;
     for (QString line : text.split(QLatin1Char('\n'))) {
         line = line.trimmed();
@@ -105,6 +98,18 @@ bool LoadSettings(const QString& AFileName)
         else if (is("ZeroMode"))
             ParseInt(value, NormalizeZero);
     }
+}
+
+bool LoadSettings(const QString& AFileName)
+{
+    const QString name = AFileName.isEmpty() ? SettingsFileName() : AFileName;
+    QFile f(name);
+    if (!f.exists())
+        return false;
+    Settings().Birthday = Now();
+    // A settings file is a few hundred bytes; more is not ours to read.
+    if (f.open(QIODevice::ReadOnly))
+        ReadSettingsText(f.read(1 << 20));
     return true;
 }
 

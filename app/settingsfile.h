@@ -22,6 +22,9 @@ QString SettingsFileName();
 // False when the file does not exist (every value keeps its value). A missing
 // key or a number that does not parse keeps the value it had.
 bool LoadSettings(const QString& AFileName = QString());
+// Takes the values found in the text of a settings file (the reading part of
+// LoadSettings).
+void ReadSettingsText(const QByteArray& bytes);
 // Writes the six keys anew; a new file replaces the old one only when it is
 // complete, so a crash never leaves it half-written. False on any failure.
 bool SaveSettings(const QString& AFileName = QString());

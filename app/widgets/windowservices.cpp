@@ -122,23 +122,34 @@ protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), kHeaderStripColor); }
 };
 
-// Gives fonts named "MS Sans Serif" the new name, and with containerAlways
-// the container its new name whatever its font.
-void RenameFonts(QWidget* container, const QString& name, bool containerAlways)
+// A control that is a window of its own on the old platform: one that holds
+// other controls or takes the focus. Labels and lines are drawn by their parent.
+bool IsWindowed(const QWidget* w)
+{
+    return (w->focusPolicy() & Qt::TabFocus) || !ChildControls(const_cast<QWidget*>(w)).isEmpty();
+}
+
+void Rename(QWidget* w, const QString& name)
+{
+    // A font already of that name keeps its own fallbacks.
+    if (IsNamed(w->font(), name)) return;
+    QFont f = w->font();
+    f.setFamilies({name, QApplication::font().family()});
+    w->setFont(f);
+}
+
+// Gives fonts named "MS Sans Serif" the new name. With windowedAlways every
+// windowed control, the container first, gets the new name whatever its font.
+void RenameFonts(QWidget* container, const QString& name, bool windowedAlways)
 {
     for (QWidget* child : ChildControls(container)) {
-        RenameFonts(child, name, false);
-        if (IsNamed(child->font(), kMsSansSerif)) {
-            QFont f = child->font();
-            f.setFamilies({name, QApplication::font().family()});
-            child->setFont(f);
-        }
+        if (windowedAlways && IsWindowed(child))
+            RenameFonts(child, name, true);
+        else if (!windowedAlways)
+            RenameFonts(child, name, false);
+        if (IsNamed(child->font(), kMsSansSerif)) Rename(child, name);
     }
-    if (containerAlways || IsNamed(container->font(), kMsSansSerif)) {
-        QFont f = container->font();
-        f.setFamilies({name, QApplication::font().family()});
-        container->setFont(f);
-    }
+    if (windowedAlways || IsNamed(container->font(), kMsSansSerif)) Rename(container, name);
 }
 
 void NormalizeSizes(QWidget* form, bool secondFont)

@@ -172,8 +172,13 @@ void TstWindowServices::replaceFontName()
     old->setFont(Font(QStringLiteral("MS Sans Serif"), 8));
     auto* other = new QLabel(panel);
     other->setFont(Font(QStringLiteral("DejaVu Serif"), 8));
+    auto* edit = new QLineEdit(panel);
+    edit->setFont(Font(QStringLiteral("DejaVu Serif"), 8));
 
     ReplaceFontName(&form, QStringLiteral("Tahoma"));
+    // Containers and controls that take the focus are renamed whatever their font.
+    QCOMPARE(panel->font().family(), QStringLiteral("Tahoma"));
+    QCOMPARE(edit->font().family(), QStringLiteral("Tahoma"));
     QCOMPARE(old->font().family(), QStringLiteral("Tahoma"));
     QCOMPARE(old->font().families().value(1), QApplication::font().family());
     QCOMPARE(old->font().pointSize(), 8);
@@ -181,6 +186,14 @@ void TstWindowServices::replaceFontName()
     // The container's own font is renamed whatever it was.
     QCOMPARE(form.font().family(), QStringLiteral("Tahoma"));
     QCOMPARE(form.font().pointSize(), 10);
+
+    // A font already named Tahoma keeps the fallbacks it was given.
+    QWidget page;
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans")});
+    page.setFont(tahoma);
+    ReplaceFontName(&page, QStringLiteral("Tahoma"));
+    QCOMPARE(page.font().families(), tahoma.families());
 }
 
 void TstWindowServices::aboutVariantRenamesOnlyOldFonts()
@@ -189,8 +202,11 @@ void TstWindowServices::aboutVariantRenamesOnlyOldFonts()
     form.setFont(Font(QStringLiteral("Courier New"), 10));
     auto* old = new QLabel(&form);
     old->setFont(Font(QStringLiteral("MS Sans Serif"), 10));
+    auto* edit = new QLineEdit(&form);
+    edit->setFont(Font(QStringLiteral("DejaVu Serif"), 8));
     StyleAboutForm(&form, false);
     QCOMPARE(form.font().family(), QStringLiteral("Courier New"));
+    QCOMPARE(edit->font().family(), QStringLiteral("DejaVu Serif"));
     QCOMPARE(old->font().family(), QStringLiteral("Tahoma"));
     QCOMPARE(old->font().pointSize(), 10);
 

@@ -17,6 +17,11 @@ KELVOR_DEFINE_ITEM_CLASS(TManList, TBaseList)
 namespace {
 
 const QDate kDayZero(1899, 12, 30);
+const QByteArray kIsDoctor = QByteArrayLiteral("IsDoctor");
+const QByteArray kFootLength = QByteArrayLiteral("FootLength");
+const QByteArray kBirthday = QByteArrayLiteral("Birthday");
+const QByteArray kOne = QByteArrayLiteral("1");
+const QByteArray kZero = QByteArrayLiteral("0");
 
 } // namespace
 
@@ -67,9 +72,9 @@ bool TManItem::SaveToXML(TXMLNode* node)
 {
     const bool result = TBaseListItem::SaveToXML(node);
     if (result) {
-        node->SetAttrValue("IsDoctor", FIsDoctor ? QByteArray("1") : QByteArray("0"));
-        node->SetAttrValue("FootLength", QByteArray::number(FFootLength));
-        node->SetAttrValue("Birthday", FloatToText(FBirthday));
+        node->SetAttrValue(kIsDoctor, FIsDoctor ? kOne : kZero);
+        node->SetAttrValue(kFootLength, QByteArray::number(FFootLength));
+        node->SetAttrValue(kBirthday, FloatToText(FBirthday));
     }
     return result;
 }
@@ -78,9 +83,9 @@ bool TManItem::LoadFromXML(TXMLNode* node)
 {
     const bool result = TBaseListItem::LoadFromXML(node);
     if (result) {
-        FIsDoctor = AttrInt(node, "IsDoctor") != 0;
-        FFootLength = AttrInt(node, "FootLength");
-        const TXMLValue birthday = node->AttrValue("Birthday");
+        FIsDoctor = AttrInt(node, kIsDoctor) != 0;
+        FFootLength = AttrInt(node, kFootLength);
+        const TXMLValue birthday = node->AttrValue(kBirthday);
         double value = 0;
         if (birthday.IsNull() || !TextToFloat(birthday.ToText8(), value))
             throw EConvertError("'" + birthday.ToString().toStdString() +
@@ -105,26 +110,63 @@ TManItem* TManList::GetItem(int index) const
                                                                  : nullptr;
 }
 
-int TManList::IndexOf(const QString& text, bool doctor, TDateTime birthday) const
+size_t TManItem::TextKey() const
 {
-    const bool sameDay = birthday >= 100;
+    if (FText.isEmpty())
+        return qHash(ReadText().toCaseFolded());
+    // A text that is still the one the key was made of shares its data.
+    if (FKeyText.constData() != FText.constData() || FKeyText.size() != FText.size()) {
+        FKeyText = FText;
+        FKey = qHash(FText.toCaseFolded());
+    }
+    return FKey;
+}
+
+void TManList::Find(const QString& text, bool doctor, TDateTime birthday, int* sameDay,
+                    int* anyDay) const
+{
+    *sameDay = -1;
+    if (anyDay)
+        *anyDay = -1;
+    // Equal ignoring letter case means equal when case-folded: the hash
+    // rejects almost every other name before they are compared.
+    const size_t key = qHash(text.toCaseFolded());
+    const bool everyDay = birthday < 100;
     const double day = std::trunc(birthday);
-    for (qsizetype i = 0; i < FList.size(); ++i) {
+    // The entries lie all over memory: fetching those a few places ahead
+    // while one is compared keeps the scan from waiting for each in turn.
+    constexpr qsizetype kAhead = 8;
+    std::ptrdiff_t fieldsOffset = 0;
+    const qsizetype n = FList.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i + kAhead < n) {
+            const char* ahead = reinterpret_cast<const char*>(FList.at(i + kAhead));
+            __builtin_prefetch(ahead);
+            if (fieldsOffset)
+                __builtin_prefetch(ahead + fieldsOffset);
+        }
         const TBaseItem* item = FList.at(i);
         if (!item->ClassType()->InheritsFrom(&TManItem::ClassInfo))
             continue;
         const auto* man = static_cast<const TManItem*>(item);
-        if (man->FIsDoctor != doctor)
+        fieldsOffset = reinterpret_cast<const char*>(&man->FKey) - reinterpret_cast<const char*>(item);
+        if (man->FIsDoctor != doctor || man->TextKey() != key ||
+            man->ReadText().compare(text, Qt::CaseInsensitive) != 0)
             continue;
-        // Case folding keeps the length: most names are rejected by it.
-        const QString manText = man->FText.isEmpty() ? man->ReadText() : man->FText;
-        if (manText.size() != text.size() || manText.compare(text, Qt::CaseInsensitive) != 0)
-            continue;
-        if (sameDay && std::trunc(man->FBirthday) != day)
-            continue;
-        return static_cast<int>(i);
+        if (anyDay && *anyDay < 0)
+            *anyDay = static_cast<int>(i);
+        if (everyDay || std::trunc(man->FBirthday) == day) {
+            *sameDay = static_cast<int>(i);
+            return;
+        }
     }
-    return -1;
+}
+
+int TManList::IndexOf(const QString& text, bool doctor, TDateTime birthday) const
+{
+    int found = -1;
+    Find(text, doctor, birthday, &found, nullptr);
+    return found;
 }
 
 int TManList::Add(const QString& text, bool doctor, TDateTime birthday)
@@ -133,11 +175,12 @@ int TManList::Add(const QString& text, bool doctor, TDateTime birthday)
     // every time.
     if (text.trimmed().isEmpty())
         return -1;
-    const int found = IndexOf(text, doctor, birthday);
+    int found = -1, sameName = -1;
+    Find(text, doctor, birthday, &found, &sameName);
     if (found >= 0)
         return found;
     QString newText = text;
-    if (birthday > 0 && IndexOf(text, doctor, 0) >= 0)
+    if (birthday > 0 && sameName >= 0)
         newText += QLatin1Char(' ') + QLocale().toString(ManDateToQt(birthday),
                                                         QLocale::ShortFormat);
     const int index = AddName(QString(), &TManItem::ClassInfo);

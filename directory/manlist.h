@@ -33,9 +33,15 @@ protected:
 private:
     friend class TManList;
 
+    // Hash of the case-folded text, so that a name is looked for among
+    // thousands quickly; computed again when the text is another.
+    size_t TextKey() const;
+
     bool FIsDoctor = false;
     int FFootLength = 0;
     TDateTime FBirthday = 0;
+    mutable QString FKeyText;
+    mutable size_t FKey = 0;
 };
 
 class TManList : public TBaseList {
@@ -61,6 +67,11 @@ protected:
     // Registers the directory classes on first use (a directory is made with
     // TBaseItem::Make<TManList>()).
     explicit TManList(TBaseItem* owner);
+
+private:
+    // One pass for IndexOf (text, doctor, birthday) and (text, doctor, 0).
+    void Find(const QString& text, bool doctor, TDateTime birthday, int* sameDay,
+              int* anyDay) const;
 };
 
 // Registers "ManItem" and "ManList" (and the persistence base classes).

@@ -88,14 +88,58 @@ QString ItemTextFromXML(const QByteArray& value, bool utf8)
 
 int AttrInt(const TXMLNode* node, const QByteArray& name)
 {
-    return TextToInt(node->AttrValue(name).ToString());
+    const TXMLValue value = node->AttrValue(name);
+    // Plain numbers, as the program writes them, need no lenient conversion.
+    if (const QByteArray* text = value.Text8()) {
+        const qsizetype digits = text->size() - (text->startsWith('-') ? 1 : 0);
+        if (digits >= 1 && digits <= 9) {
+            int v = 0;
+            bool plain = true;
+            for (qsizetype i = text->size() - digits; i < text->size() && plain; ++i) {
+                const char c = text->at(i);
+                plain = c >= '0' && c <= '9';
+                v = v * 10 + (c - '0');
+            }
+            if (plain)
+                return text->startsWith('-') ? -v : v;
+        }
+    }
+    return TextToInt(value.ToString());
 }
 
 namespace {
 
-QByteArray Flag(bool value)
+// Shared, so that a large list does not allocate them for every item.
+const QByteArray kNote = QByteArrayLiteral("Note");
+const QByteArray kText = QByteArrayLiteral("Text");
+const QByteArray kEnabled = QByteArrayLiteral("Enabled");
+const QByteArray kVisible = QByteArrayLiteral("Visible");
+const QByteArray kName = QByteArrayLiteral("Name");
+const QByteArray kFullName = QByteArrayLiteral("FullName");
+const QByteArray kExpanded = QByteArrayLiteral("Expanded");
+const QByteArray kSelected = QByteArrayLiteral("Selected");
+const QByteArray kOne = QByteArrayLiteral("1");
+const QByteArray kZero = QByteArrayLiteral("0");
+
+const QByteArray& Flag(bool value)
 {
-    return value ? QByteArrayLiteral("1") : QByteArrayLiteral("0");
+    return value ? kOne : kZero;
+}
+
+// The element name against an item's XMLIdent, ignoring letter case.
+bool SameIdent(const QByteArray& name, const QString& ident)
+{
+    if (name.size() != ident.size())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        const char16_t u = ident[i].unicode();
+        if (c >= 0x80 || u >= 0x80)
+            return Cp1251ToUnicode(name).compare(ident, Qt::CaseInsensitive) == 0;
+        if (QChar::toLower(char16_t(c)) != QChar::toLower(u))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -265,31 +309,28 @@ bool TBaseItem::SaveToXML(TXMLNode* node)
 {
     if (!node)
         return false;
-    const QByteArray ident = UnicodeToCp1251(XMLIdent());
-    const auto sameName = [&] {
-        return Cp1251ToUnicode(node->Name()).compare(XMLIdent(), Qt::CaseInsensitive) == 0;
-    };
-    if (!sameName())
-        node->SetName(ident);
+    const QString ident = XMLIdent();
+    if (!SameIdent(node->Name(), ident))
+        node->SetName(UnicodeToCp1251(ident));
     QString note = FNote;
     note.replace(QLatin1String("\r\n"), QLatin1String("||"));
-    node->SetAttrValue("Note", ItemTextToXML(note, FUTF8));
-    node->SetAttrValue("Text", ItemTextToXML(ReadText(), FUTF8));
-    node->SetAttrValue("Enabled", Flag(FEnabled));
-    node->SetAttrValue("Visible", Flag(FVisible));
+    node->SetAttrValue(kNote, ItemTextToXML(note, FUTF8));
+    node->SetAttrValue(kText, ItemTextToXML(ReadText(), FUTF8));
+    node->SetAttrValue(kEnabled, Flag(FEnabled));
+    node->SetAttrValue(kVisible, Flag(FVisible));
     FModify = false;
-    return sameName();
+    return SameIdent(node->Name(), ident);
 }
 
 bool TBaseItem::LoadFromXML(TXMLNode* node)
 {
-    if (!node || Cp1251ToUnicode(node->Name()).compare(XMLIdent(), Qt::CaseInsensitive) != 0)
+    if (!node || !SameIdent(node->Name(), XMLIdent()))
         return false;
-    FNote = ItemTextFromXML(node->AttrValue("Note").ToText8(), FUTF8);
+    FNote = ItemTextFromXML(node->AttrValue(kNote).ToText8(), FUTF8);
     FNote.replace(QLatin1String("||"), QLatin1String("\r\n"));
-    FText = ItemTextFromXML(node->AttrValue("Text").ToText8(), FUTF8);
-    FEnabled = AttrInt(node, "Enabled") != 0;
-    FVisible = AttrInt(node, "Visible") != 0;
+    FText = ItemTextFromXML(node->AttrValue(kText).ToText8(), FUTF8);
+    FEnabled = AttrInt(node, kEnabled) != 0;
+    FVisible = AttrInt(node, kVisible) != 0;
     FModify = false;
     return true;
 }
@@ -383,10 +424,10 @@ bool TBaseListItem::SaveToXML(TXMLNode* node)
 {
     const bool result = TBaseItem::SaveToXML(node);
     if (node) {
-        node->SetAttrValue("Name", UnicodeToCp1251(FName));
-        node->SetAttrValue("FullName", UnicodeToCp1251(ReadFullName()));
-        node->SetAttrValue("Expanded", Flag(FExpanded));
-        node->SetAttrValue("Selected", Flag(FSelected));
+        node->SetAttrValue(kName, UnicodeToCp1251(FName));
+        node->SetAttrValue(kFullName, UnicodeToCp1251(ReadFullName()));
+        node->SetAttrValue(kExpanded, Flag(FExpanded));
+        node->SetAttrValue(kSelected, Flag(FSelected));
     }
     FModify = false;
     return result;
@@ -396,10 +437,10 @@ bool TBaseListItem::LoadFromXML(TXMLNode* node)
 {
     if (!TBaseItem::LoadFromXML(node))
         return false;
-    QString name = node->AttrValue("Name").ToString();
-    FStoredFullName = node->AttrValue("FullName").ToString();
-    FExpanded = AttrInt(node, "Expanded") != 0;
-    FSelected = AttrInt(node, "Selected") != 0;
+    QString name = node->AttrValue(kName).ToString();
+    FStoredFullName = node->AttrValue(kFullName).ToString();
+    FExpanded = AttrInt(node, kExpanded) != 0;
+    FSelected = AttrInt(node, kSelected) != 0;
     if (TBaseList* list = BaseList())
         name = list->CreateUniqueName(name);
     FName = name;

@@ -178,6 +178,9 @@ protected:
     // their items.
     void LeaveOwner();
 
+    // First, next to the object's header: finding an item by its text in a
+    // long list then touches little memory per item.
+    QString FText;
     qint32 FState = 0;
     qint32 FTag = 0;
     bool FUTF8;
@@ -191,7 +194,6 @@ protected:
     bool FDel = false;
     double FCreatime = 0;
     double FModiftime = 0;
-    QString FText;
 
 private:
     bool FLeft = false;

@@ -7,6 +7,8 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <cstring>
+
 namespace kelvor {
 
 namespace {
@@ -75,20 +77,46 @@ const QByteArray kCrLf = QByteArrayLiteral("\r\n");
 
 // ---- text operations
 
-QByteArray NormalizeSpaces(QByteArrayView text)
+namespace {
+
+// NormalizeSpaces of text after prefix, in one buffer; empty when the
+// normalised text is.
+QByteArray PrefixedNormalized(QByteArrayView prefix, QByteArrayView text)
 {
-    QByteArray out;
-    out.reserve(text.size());
+    text = Trim(text);
+    QByteArray out(prefix.size() + text.size(), Qt::Uninitialized);
+    char* d = out.data();
+    if (!prefix.isEmpty())
+        memcpy(d, prefix.data(), prefix.size());
+    char* o = d + prefix.size();
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            out.append(' ');
+            *o++ = ' ';
             ++i;
         } else {
-            out.append(c == '\t' ? ' ' : c);
+            *o++ = c == '\t' ? ' ' : c;
         }
     }
-    return Trim(out).toByteArray();
+    // A break or tab next to the trimmed ends became a blank: trim again.
+    qsizetype b = prefix.size(), e = o - d;
+    while (b < e && IsBlank(d[b]))
+        ++b;
+    while (e > b && IsBlank(d[e - 1]))
+        --e;
+    if (e == b)
+        return QByteArray();
+    if (b > prefix.size())
+        memmove(d + prefix.size(), d + b, e - b);
+    out.truncate(prefix.size() + (e - b));
+    return out;
+}
+
+} // namespace
+
+QByteArray NormalizeSpaces(QByteArrayView text)
+{
+    return PrefixedNormalized(QByteArrayView(), text);
 }
 
 QByteArray EscapeCDATA(QByteArrayView text)
@@ -285,11 +313,32 @@ TXMLNode* TXMLNode::AddNode(const QByteArray& name, const TXMLValue& value)
 
 TXMLNode* TXMLNode::AddNodeEx(const QByteArray& tagText, const TXMLValue& value)
 {
-    auto* child = new TXMLNode(tagText, this, value);
-    FNodes.append(child);
+    return AddNodeFromTag(tagText, value);
+}
+
+TXMLNode* TXMLNode::AddNodeFromTag(QByteArrayView tagText, const TXMLValue& value)
+{
+    // Siblings of a document mostly repeat their attribute names and many of
+    // their values ("1", "0", ""): those share the sibling's bytes, which
+    // saves most allocations of a large file.
+    const TXMLNode* previous = FNodes.isEmpty() ? nullptr : FNodes.last();
+    const auto shared = [](QByteArrayView text, const QByteArray* candidate) {
+        return candidate && QByteArrayView(*candidate) == text ? *candidate : text.toByteArray();
+    };
+
     qsizetype a = tagText.indexOf(' ');
-    if (a >= 0) {
-        child->SetName(tagText.left(a));
+    auto* child = new TXMLNode(QByteArray(), this, value);
+    FNodes.append(child);
+    if (a < 0) {
+        child->FName = tagText.toByteArray();
+    } else {
+        const QByteArrayView name = Trim(tagText.first(a));
+        if (previous && previous->FName == name && !name.endsWith('/'))
+            child->FName = previous->FName;
+        else
+            child->SetName(name.toByteArray());
+        if (previous)
+            child->FAttributes.reserve(previous->FAttributes.size());
         while (a < tagText.size()) {
             const qsizetype eq = tagText.indexOf('=', a);
             if (eq < 0)
@@ -300,9 +349,15 @@ TXMLNode* TXMLNode::AddNodeEx(const QByteArray& tagText, const TXMLValue& value)
             const qsizetype q2 = tagText.indexOf('"', q1 + 1);
             if (q2 < 0)
                 break;
-            const QByteArrayView t(tagText);
-            child->AddAttribute(Trim(t.sliced(a, eq - a)).toByteArray(),
-                                UnescapeAttrValue(t.sliced(q1 + 1, q2 - q1 - 1)));
+            const qsizetype k = child->FAttributes.size();
+            const TXMLAttribute* same =
+                previous && k < previous->FAttributes.size() ? previous->FAttributes.at(k) : nullptr;
+            const QByteArrayView rawValue = tagText.sliced(q1 + 1, q2 - q1 - 1);
+            const QByteArray* sameValue =
+                same && same->Value().IsText8() ? same->Value().Text8() : nullptr;
+            child->AddAttribute(shared(Trim(tagText.sliced(a, eq - a)), same ? &same->Name() : nullptr),
+                                rawValue.contains('&') ? UnescapeAttrValue(rawValue)
+                                                       : shared(rawValue, sameValue));
             a = q2 + 1;
         }
     }
@@ -375,16 +430,21 @@ QByteArray TXMLNode::document(int level) const
 
 void TXMLNode::AppendDocument(QByteArray& out, int level) const
 {
-    const QByteArray indent(2 * level, ' ');
-    const QByteArray name = Name();
-    out += indent;
+    const QByteArrayView name =
+        FName.endsWith('/') ? QByteArrayView(FName).chopped(1) : QByteArrayView(FName);
+    out.append(2 * level, ' ');
     out += '<';
     out += name;
     for (const TXMLAttribute* a : FAttributes) {
         out += ' ';
         out += a->Name();
         out += "=\"";
-        out += EscapeAttrValue(a->Value().ToText8Strict());
+        const QByteArray value = a->Value().ToText8Strict();
+        if (value.contains('&') || value.contains('"') || value.contains('<') ||
+            value.contains('>'))
+            out += EscapeAttrValue(value);
+        else
+            out += value;
         out += '"';
     }
     const QByteArray text = FValue.ToText8();
@@ -394,8 +454,7 @@ void TXMLNode::AppendDocument(QByteArray& out, int level) const
     }
     out += ">\r\n";
     if (!text.isEmpty()) {
-        out += indent;
-        out += "  ";
+        out.append(2 * level + 2, ' ');
         if (FValueType == xvtCDATA) {
             out += "<![CDATA[";
             out += UnescapeCDATA(text);
@@ -407,7 +466,7 @@ void TXMLNode::AppendDocument(QByteArray& out, int level) const
     }
     for (const TXMLNode* n : FNodes)
         n->AppendDocument(out, level + 1);
-    out += indent;
+    out.append(2 * level, ' ');
     out += "</";
     out += name;
     out += ">\r\n";
@@ -521,9 +580,9 @@ void TXMLTree::TokenizeXML()
     const QByteArray s = Lines.size() == 1 ? Lines.first() : Lines.join(kCrLf) + kCrLf;
     QByteArrayList tokens;
     const auto addText = [&tokens](QByteArrayView text) {
-        QByteArray body = NormalizeSpaces(text);
-        if (!body.isEmpty())
-            tokens.append("TX:" + body);
+        QByteArray token = PrefixedNormalized("TX:", text);
+        if (!token.isEmpty())
+            tokens.append(std::move(token));
     };
     const qsizetype n = s.size();
     qsizetype p = 0;
@@ -549,12 +608,17 @@ void TXMLTree::TokenizeXML()
         }
         const QByteArrayView markup = QByteArrayView(s).sliced(lt + 1, gt - lt - 1);
         p = gt + 1;
+        // A tag whose text is blank keeps its kind, so that the parser sees it.
+        const auto tag = [](QByteArrayView kind, QByteArrayView text) {
+            QByteArray token = PrefixedNormalized(kind, text);
+            return token.isEmpty() ? kind.toByteArray() : token;
+        };
         if (markup.startsWith('/'))
-            tokens.append("CT:" + NormalizeSpaces(markup.sliced(1)));
+            tokens.append(tag("CT:", markup.sliced(1)));
         else if (markup.endsWith('/'))
-            tokens.append("ET:" + NormalizeSpaces(markup));
+            tokens.append(tag("ET:", markup));
         else
-            tokens.append("OT:" + NormalizeSpaces(markup));
+            tokens.append(tag("OT:", markup));
     }
     Lines = std::move(tokens);
 }
@@ -569,27 +633,28 @@ void TXMLTree::ParseXML()
         throw EXMLParseError("The XML text holds no element");
     TXMLNode* current = this;
     int depth = 0;
+    const TXMLValue emptyText{QByteArray("")};
     for (const QByteArray& token : std::as_const(Lines)) {
         if (!current)
             throw EXMLParseError("Closing tag without an open element");
         const QByteArrayView kind = QByteArrayView(token).first(qMin<qsizetype>(3, token.size()));
-        const QByteArray body = token.mid(3);
+        const QByteArrayView body = QByteArrayView(token).sliced(kind.size());
         if (kind == "OT:") {
             if (body.isEmpty())
                 throw EXMLParseError("Empty tag \"<>\"");
             if (++depth > MaxDepth)
                 throw EXMLParseError("XML elements nested too deeply");
-            current = current->AddNodeEx(body, QByteArray());
+            current = current->AddNodeFromTag(body, emptyText);
         } else if (kind == "CT:") {
             current = current == this ? nullptr : current->parentNode();
             --depth;
         } else if (kind == "ET:") {
-            current->AddNodeEx(body, QByteArray());
+            current->AddNodeFromTag(body, emptyText);
         } else if (kind == "TX:") {
-            current->SetValue(body);
+            current->SetValue(body.toByteArray());
             current->SetValueType(xvtString);
         } else if (kind == "CD:") {
-            current->SetValue(body);
+            current->SetValue(body.toByteArray());
             current->SetValueType(xvtCDATA);
         }
     }

@@ -124,6 +124,9 @@ public:
     const QByteArrayList& NameList() const { return FNameList; }
 
     virtual void NotifyInsert(TXMLNode* node);
+    // AddNodeEx on the text of a tag that the parser holds.
+    TXMLNode* AddNodeFromTag(QByteArrayView tagText, const TXMLValue& value);
+
     virtual void NotifyRemove(TXMLNode* node);
     virtual void NotifyChange(TXMLNode* node);
     virtual void Changed();

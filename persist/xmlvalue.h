@@ -20,6 +20,8 @@ public:
 
     bool IsNull() const { return std::holds_alternative<std::monostate>(FValue); }
     bool IsText8() const { return std::holds_alternative<QByteArray>(FValue); }
+    // The 8-bit text, or null when the value is of another kind.
+    const QByteArray* Text8() const { return std::get_if<QByteArray>(&FValue); }
 
     // The value as 8-bit text: 8-bit text unchanged, wide text in
     // Windows-1251, integers in decimal, floating-point numbers as FloatToText.

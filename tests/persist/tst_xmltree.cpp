@@ -341,8 +341,8 @@ private slots:
 
     void notificationsTravelUp()
     {
+        QList<TXMLNode*> inserted, removed, changed; // outlive the tree's own notices
         TXMLTree tree;
-        QList<TXMLNode*> inserted, removed, changed;
         tree.OnInsert = [&](TXMLNode* n) { inserted.append(n); };
         tree.OnRemove = [&](TXMLNode* n) { removed.append(n); };
         tree.OnChange = [&](TXMLNode* n) { changed.append(n); };

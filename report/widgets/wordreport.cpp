@@ -1,5 +1,7 @@
 #include "report/widgets/wordreport.h"
 
+#include "report/widgets/screencanvas.h"
+
 #include "core/datetime.h"
 #include "core/procedure.h"
 #include "core/widgets/calcres.h"
@@ -152,7 +154,10 @@ void SeanceTable(TWordDocument& ADoc, TZazoProcedure& AProc)
         TZazoList* seance = AProc.Items(i);
         FillCell(t, i + 1, 1, Conditions(*seance), 9, false, wdAlignParagraphLeft, false);
         const TWordPicture stato = TWordPicture::Render(ReportStatoSize, [seance](QPainter* p) {
-            seance->Draw(p, QRect(QPoint(0, 0), ReportStatoSize), -1, false, false, true, nullptr);
+            PaintScreenDrawing(p, ReportStatoSize, [seance](QPainter* s) {
+                seance->Draw(s, QRect(QPoint(0, 0), ReportStatoSize), -1, false, false, true,
+                             nullptr);
+            });
         });
         t.Cell(i + 1, 2).Range().Paste(stato);
     }

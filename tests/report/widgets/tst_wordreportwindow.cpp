@@ -1,0 +1,168 @@
+// The main window's "Выгрузить в MS WORD": no data, the save dialog and what
+// it proposes, cancelling, the document of the open procedure, and a write
+// that fails.
+#include "core/procedure.h"
+#include "core/widgets/calcres.h"
+#include "core/widgets/stringgrid.h"
+#include "core/zazolist.h"
+#include "tests/report/widgets/reportfixture.h"
+#include "ui/main/fmmain.h"
+
+#include <QChart>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace kelvor;
+using namespace kelvor::test;
+
+class TestWordReportWindow : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir FDir;
+    QString FStd;
+    std::unique_ptr<TDialogScript> FPrompts;
+    std::unique_ptr<TFmMain> FFm;
+
+    void OpenProcedure()
+    {
+        FPrompts->SetAnswer([this](const TDialogScript::TAsked&) { return FStd; });
+        FFm->btnOpenProcClick();
+        QVERIFY(FFm->Proc());
+        QCOMPARE(FFm->Proc()->Count(), 2);
+        FPrompts->Asked.clear();
+        FPrompts->Entries.clear();
+    }
+
+    QStringList Documents() const
+    {
+        return QDir(FDir.path())
+            .entryList({QStringLiteral("*.docx"), QStringLiteral("*.doc*")},
+                       QDir::Files | QDir::Hidden);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(FDir.isValid());
+        FStd = FDir.filePath(QStringLiteral("procedure.std"));
+        QVERIFY(MakeProcedure()->SaveToFile(FStd));
+    }
+
+    void init()
+    {
+        FPrompts = std::make_unique<TDialogScript>();
+        FFm = std::make_unique<TFmMain>();
+        FFm->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FFm.get()));
+        FFm->Timer1->stop();
+    }
+
+    void cleanup()
+    {
+        FFm.reset();
+        FPrompts.reset();
+        for (const QString& f : Documents())
+            QFile::remove(FDir.filePath(f));
+    }
+
+    void emptyData_data()
+    {
+        QTest::addColumn<bool>("started");
+        QTest::newRow("no procedure") << false;
+        QTest::newRow("procedure without seance") << true;
+    }
+    void emptyData()
+    {
+        QFETCH(bool, started);
+        if (started) {
+            FFm->btnStartOperClick(FFm->btnStartOper);
+            QVERIFY(FFm->Proc());
+            QCOMPARE(FFm->Proc()->Count(), 0);
+        }
+        FPrompts->Entries.clear();
+        FFm->pmiSaveWorrdClick();
+        QCOMPARE(FPrompts->Entries.size(), 1);
+        QCOMPARE(FPrompts->Entries[0].Msg, QStringLiteral("Данные пусты!"));
+        QCOMPARE(FPrompts->Entries[0].Kind, dkError);
+        QCOMPARE(FPrompts->Entries[0].Buttons, DialogButtons({dbOK}));
+        QVERIFY(FPrompts->Asked.isEmpty());
+    }
+
+    void cancelWritesNothing()
+    {
+        OpenProcedure();
+        FPrompts->SetAnswer([](const TDialogScript::TAsked&) { return QString(); });
+        FFm->pmiSaveWorrdClick();
+        QCOMPARE(FPrompts->Asked.size(), 1);
+        QVERIFY(FPrompts->Entries.isEmpty());
+        QVERIFY(Documents().isEmpty());
+    }
+
+    void exportsTheOpenProcedure()
+    {
+        OpenProcedure();
+        const QRectF chartGeometry = FFm->Chart1->geometry();
+        const QString target = FDir.filePath(QStringLiteral("отчёт.docx"));
+        FPrompts->SetAnswer([&](const TDialogScript::TAsked&) { return target; });
+        FFm->pmiSaveWorrdClick();
+
+        // The dialog proposes the procedure's name as a .docx document.
+        QCOMPARE(FPrompts->Asked.size(), 1);
+        const TDialogScript::TAsked asked = FPrompts->Asked[0];
+        QCOMPARE(asked.Title, QStringLiteral("Сохранить процедуру в файл Word"));
+        QVERIFY2(asked.Filter.contains(QStringLiteral("Документ Word (*.docx)")),
+                 qPrintable(asked.Filter));
+        QCOMPARE(asked.FileName, QStringLiteral("170315_143005_Иванов_Иван_Иванович.docx"));
+
+        QVERIFY2(FPrompts->Entries.isEmpty(), qPrintable(FPrompts->Entries.value(0).Msg));
+        const TReport rep = ReadReport(target);
+        QVERIFY2(rep.ParseError.isEmpty(), qPrintable(rep.ParseError));
+        const QList<const TNode*> tables = rep.Tables();
+        QCOMPARE(tables.size(), 3);
+        QCOMPARE(Rows(*tables[1]).size(), 2);
+
+        // The results table is the window's grid as it stands.
+        const TStringGrid* sg = FFm->fclsCalcRes->sg;
+        const QList<const TNode*> rows = Rows(*tables[2]);
+        QCOMPARE(rows.size(), sg->RowCount());
+        for (int r = 0; r < sg->RowCount(); ++r) {
+            const QList<const TNode*> cells = Cells(*rows[r]);
+            QCOMPARE(cells.size(), sg->ColCount());
+            for (int c = 0; c < sg->ColCount(); ++c)
+                QCOMPARE(CellText(*cells[c]), sg->Cells(c, r));
+        }
+
+        // The stabilogram on screen is as it was.
+        QCOMPARE(FFm->Chart1->geometry(), chartGeometry);
+        for (int i = 0; i < 2; ++i) {
+            TZazoList* z = FFm->Proc()->Items(i);
+            QVERIFY(static_cast<QLineSeries*>(z->XSer())->isVisible());
+            QVERIFY(static_cast<QLineSeries*>(z->YSer())->isVisible());
+        }
+    }
+
+    // A target in a folder that does not exist.
+    void failedWriteShowsTheError()
+    {
+        OpenProcedure();
+        const QString folder = FDir.filePath(QStringLiteral("gone"));
+        const QString target = folder + QStringLiteral("/report.docx");
+        FPrompts->SetAnswer([&](const TDialogScript::TAsked&) { return target; });
+        FFm->pmiSaveWorrdClick();
+        QCOMPARE(FPrompts->Entries.size(), 1);
+        QCOMPARE(FPrompts->Entries[0].Kind, dkError);
+        QCOMPARE(FPrompts->Entries[0].Buttons, DialogButtons({dbOK}));
+        QVERIFY2(FPrompts->Entries[0].Msg.contains(target), qPrintable(FPrompts->Entries[0].Msg));
+        QVERIFY(!QFileInfo::exists(folder));
+        QVERIFY(Documents().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestWordReportWindow)
+#include "tst_wordreportwindow.moc"

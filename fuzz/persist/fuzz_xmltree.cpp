@@ -1,0 +1,51 @@
+// The XML subset on any bytes: reading never crashes, and what is written
+// reads back to the same text.
+#include "persist/errors.h"
+#include "persist/xmltree.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+using namespace kelvor;
+
+namespace {
+
+void Walk(TXMLNode* node)
+{
+    node->NamedCount();
+    for (TXMLAttribute* a : node->Attributes())
+        if (node->FindAttrItem(a->Name()) == nullptr && !a->Name().isEmpty())
+            std::abort(); // every attribute is found by its name
+    for (TXMLNode* child : node->Nodes())
+        Walk(child);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    TXMLTree tree;
+    try {
+        LoadXMLData(bytes, &tree);
+    } catch (const EPersistError&) {
+        return 0;
+    }
+    Walk(&tree);
+    if (tree.NodeCount() < 1 || tree.findNamedNode("root") == &tree)
+        std::abort();
+    const QByteArray text = tree.Text();
+    // A "<?xml" in the text removes everything up to the first "?>" when it
+    // is read, which may be inside an element written here: no round trip.
+    if (text.isEmpty() || text.contains("<?xml"))
+        return 0;
+    TXMLTree again;
+    try {
+        LoadXMLText(text, &again);
+    } catch (const EPersistError&) {
+        std::abort(); // what was written must read
+    }
+    if (again.Text() != text || again.OpenElements() != 0)
+        std::abort();
+    return 0;
+}

@@ -8,6 +8,7 @@ int main(int argc, char* argv[])
 {
     kelvor::TKelvorApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kelvor"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Кельвор"));
     kelvor::TRusPrompter::Install();
     kelvor::TFmMain window;
     window.show();

@@ -4,13 +4,8 @@
 #include "core/procedure.h"
 #include "core/zazolist.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QTest>
-#include <QTimer>
 
 #include <cmath>
 
@@ -97,46 +92,13 @@ QString CellText(const TNode& ACell)
     return paragraphs.join(QLatin1Char('\r'));
 }
 
-TDialogScript::TDialogScript() : FTimerOwner(std::make_unique<QObject>())
-{
-    auto* timer = new QTimer(FTimerOwner.get());
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, FTimerOwner.get(), [this] { Poll(); });
-    timer->start();
-}
-
-TDialogScript::~TDialogScript() = default;
-
 bool TDialogScript::FileDlg(const TFileDialogRequest& request, QString& fileName)
 {
-    TPromptLog::FileDlg(request, fileName); // recorded as the log records it
-    const TAsked asked{request.Title, request.Filter, QFileInfo(request.FileName).fileName()};
-    Asked.append(asked);
-    const QString answer = FAnswer ? FAnswer(asked) : QString();
+    FileRequests.append(request);
+    const QString answer = FAnswer ? FAnswer(request) : QString();
     if (answer.isEmpty()) return false;
     fileName = answer;
     return true;
-}
-
-void TDialogScript::Poll()
-{
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* dlg = qobject_cast<QFileDialog*>(w);
-        if (!dlg || !dlg->isVisible() || dlg->property("kelvorAnswered").toBool()) continue;
-        dlg->setProperty("kelvorAnswered", true);
-        const TAsked asked{dlg->windowTitle(), dlg->nameFilters().join(QStringLiteral(";;")),
-                           QFileInfo(dlg->selectedFiles().value(0)).fileName()};
-        Asked.append(asked);
-        const QString answer = FAnswer ? FAnswer(asked) : QString();
-        if (answer.isEmpty()) {
-            dlg->reject();
-        } else {
-            const QFileInfo info(answer);
-            dlg->setDirectory(info.absolutePath());
-            dlg->selectFile(info.fileName());
-            QMetaObject::invokeMethod(dlg, "accept"); // protected in QFileDialog
-        }
-    }
 }
 
 } // namespace kelvor::test

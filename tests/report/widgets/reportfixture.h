@@ -5,13 +5,10 @@
 #include "tests/report/docxtest.h"
 
 #include <QMap>
-#include <QObject>
 #include <QString>
 
 #include <functional>
 #include <memory>
-
-class QTimer;
 
 namespace kelvor
 {
@@ -45,32 +42,17 @@ QList<const TNode*> Rows(const TNode& ATable);
 QList<const TNode*> Cells(const TNode& ARow);
 QString CellText(const TNode& ACell);
 
-// Answers the file dialogs the window opens, whichever way they come: through
-// the prompt seam or as a file dialog on screen. Messages are recorded as by
-// TPromptLog. The answer is the chosen file; empty cancels.
+// Records messages as TPromptLog does and answers every file dialog with
+// what AAnswer returns for its request: the chosen file, or empty to cancel.
 class TDialogScript : public TPromptLog
 {
 public:
-    struct TAsked {
-        QString Title;
-        QString Filter;
-        QString FileName; // the proposed name, without folder
-    };
-    using TAnswer = std::function<QString(const TAsked&)>;
-
-    TDialogScript();
-    ~TDialogScript() override;
-
-    // Answers every file dialog from now on.
+    using TAnswer = std::function<QString(const TFileDialogRequest&)>;
     void SetAnswer(TAnswer AAnswer) { FAnswer = std::move(AAnswer); }
-    QList<TAsked> Asked;
-
     bool FileDlg(const TFileDialogRequest& request, QString& fileName) override;
 
 private:
-    void Poll();
     TAnswer FAnswer;
-    std::unique_ptr<QObject> FTimerOwner;
 };
 
 } // namespace kelvor::test

@@ -1,6 +1,6 @@
 // The main window's "Выгрузить в MS WORD": no data, the save dialog and what
 // it proposes, cancelling, the document of the open procedure, and a write
-// that fails.
+// that fails. File dialogs are answered through the prompt seam.
 #include "core/procedure.h"
 #include "core/widgets/calcres.h"
 #include "core/widgets/stringgrid.h"
@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineSeries>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,11 +32,11 @@ class TestWordReportWindow : public QObject
 
     void OpenProcedure()
     {
-        FPrompts->SetAnswer([this](const TDialogScript::TAsked&) { return FStd; });
+        FPrompts->SetAnswer([this](const TFileDialogRequest&) { return FStd; });
         FFm->btnOpenProcClick();
         QVERIFY(FFm->Proc());
         QCOMPARE(FFm->Proc()->Count(), 2);
-        FPrompts->Asked.clear();
+        FPrompts->FileRequests.clear();
         FPrompts->Entries.clear();
     }
 
@@ -91,15 +92,15 @@ private slots:
         QCOMPARE(FPrompts->Entries[0].Msg, QStringLiteral("Данные пусты!"));
         QCOMPARE(FPrompts->Entries[0].Kind, dkError);
         QCOMPARE(FPrompts->Entries[0].Buttons, DialogButtons({dbOK}));
-        QVERIFY(FPrompts->Asked.isEmpty());
+        QVERIFY(FPrompts->FileRequests.isEmpty());
     }
 
     void cancelWritesNothing()
     {
         OpenProcedure();
-        FPrompts->SetAnswer([](const TDialogScript::TAsked&) { return QString(); });
+        FPrompts->SetAnswer([](const TFileDialogRequest&) { return QString(); });
         FFm->pmiSaveWorrdClick();
-        QCOMPARE(FPrompts->Asked.size(), 1);
+        QCOMPARE(FPrompts->FileRequests.size(), 1);
         QVERIFY(FPrompts->Entries.isEmpty());
         QVERIFY(Documents().isEmpty());
     }
@@ -107,18 +108,27 @@ private slots:
     void exportsTheOpenProcedure()
     {
         OpenProcedure();
+        // The operator unticks the first seance.
+        QListWidgetItem* first = FFm->clbSeances->item(0);
+        first->setCheckState(Qt::Unchecked);
+        FFm->clbSeancesClickCheck(first);
+        QVERIFY(!FFm->Proc()->Items(0)->Enabled());
         const QRectF chartGeometry = FFm->Chart1->geometry();
-        const QString target = FDir.filePath(QStringLiteral("отчёт.docx"));
-        FPrompts->SetAnswer([&](const TDialogScript::TAsked&) { return target; });
+        // Typed without an extension: the dialog's default one is added.
+        FPrompts->SetAnswer(
+            [&](const TFileDialogRequest&) { return FDir.filePath(QStringLiteral("отчёт")); });
         FFm->pmiSaveWorrdClick();
+        const QString target = FDir.filePath(QStringLiteral("отчёт.docx"));
 
         // The dialog proposes the procedure's name as a .docx document.
-        QCOMPARE(FPrompts->Asked.size(), 1);
-        const TDialogScript::TAsked asked = FPrompts->Asked[0];
+        QCOMPARE(FPrompts->FileRequests.size(), 1);
+        const TFileDialogRequest asked = FPrompts->FileRequests[0];
+        QVERIFY(asked.Save);
         QCOMPARE(asked.Title, QStringLiteral("Сохранить процедуру в файл Word"));
-        QVERIFY2(asked.Filter.contains(QStringLiteral("Документ Word (*.docx)")),
+        QVERIFY2(asked.Filter.startsWith(QStringLiteral("Документ Word (*.docx)|*.docx")),
                  qPrintable(asked.Filter));
         QCOMPARE(asked.FileName, QStringLiteral("170315_143005_Иванов_Иван_Иванович.docx"));
+        QCOMPARE(asked.DefaultExt, QStringLiteral(".docx"));
 
         QVERIFY2(FPrompts->Entries.isEmpty(), qPrintable(FPrompts->Entries.value(0).Msg));
         const TReport rep = ReadReport(target);
@@ -138,12 +148,13 @@ private slots:
                 QCOMPARE(CellText(*cells[c]), sg->Cells(c, r));
         }
 
-        // The stabilogram on screen is as it was.
+        // Both seances are in the report; the stabilogram on screen is as it was.
+        QCOMPARE(rep.Document.All(QStringLiteral("w:drawing")).size(), 4);
         QCOMPARE(FFm->Chart1->geometry(), chartGeometry);
         for (int i = 0; i < 2; ++i) {
             TZazoList* z = FFm->Proc()->Items(i);
-            QVERIFY(static_cast<QLineSeries*>(z->XSer())->isVisible());
-            QVERIFY(static_cast<QLineSeries*>(z->YSer())->isVisible());
+            QCOMPARE(static_cast<QLineSeries*>(z->XSer())->isVisible(), i == 1);
+            QCOMPARE(static_cast<QLineSeries*>(z->YSer())->isVisible(), i == 1);
         }
     }
 
@@ -153,7 +164,7 @@ private slots:
         OpenProcedure();
         const QString folder = FDir.filePath(QStringLiteral("gone"));
         const QString target = folder + QStringLiteral("/report.docx");
-        FPrompts->SetAnswer([&](const TDialogScript::TAsked&) { return target; });
+        FPrompts->SetAnswer([&](const TFileDialogRequest&) { return target; });
         FFm->pmiSaveWorrdClick();
         QCOMPARE(FPrompts->Entries.size(), 1);
         QCOMPARE(FPrompts->Entries[0].Kind, dkError);

@@ -14,9 +14,11 @@
 #include <QPushButton>
 #include <QScreen>
 
-namespace kelvor {
+namespace kelvor
+{
 
-namespace {
+namespace
+{
 
 QColor ShadowColour()
 {
@@ -176,8 +178,9 @@ TfdlgBaseEx::TfdlgBaseEx(QWidget* AOwner, const QString& AName)
 
     // The banner exists now, so the component finds the paint box.
     FBase = new TFmBase(this);
-    FBase->SetOnBaseEvent([this](TFmBase* Sender, TBaseEventType AEventType,
-                                 const QString& AInfo) { FormBaseEvent(Sender, AEventType, AInfo); });
+    FBase->SetOnBaseEvent([this](TFmBase* Sender, TBaseEventType AEventType, const QString& AInfo) {
+        FormBaseEvent(Sender, AEventType, AInfo);
+    });
 
     layout()->activate();
     PaintHeaderStrips(this);
@@ -202,17 +205,14 @@ QRect TfdlgBaseEx::MoveOntoScreen(const QRect& AWindow, const QRect& AScreen)
         r.moveLeft(AScreen.left() + AScreen.width() - r.width());
     if (r.top() + r.height() > AScreen.top() + AScreen.height())
         r.moveTop(AScreen.top() + AScreen.height() - r.height());
-    if (r.top() < AScreen.top())
-        r.moveTop(AScreen.top());
-    if (r.left() < AScreen.left())
-        r.moveLeft(AScreen.left());
+    if (r.top() < AScreen.top()) r.moveTop(AScreen.top());
+    if (r.left() < AScreen.left()) r.moveLeft(AScreen.left());
     return r;
 }
 
 void TfdlgBaseEx::OkPressed()
 {
-    if (!btnOk->isEnabled())
-        return;
+    if (!btnOk->isEnabled()) return;
     btnOkClick();
     accept();
 }
@@ -226,8 +226,7 @@ void TfdlgBaseEx::showEvent(QShowEvent* event)
     if (screen) {
         const QRect frame = frameGeometry();
         const QRect moved = MoveOntoScreen(frame, screen->availableGeometry());
-        if (moved.topLeft() != frame.topLeft())
-            move(moved.topLeft());
+        if (moved.topLeft() != frame.topLeft()) move(moved.topLeft());
     }
 }
 

@@ -16,9 +16,11 @@
 
 #include <cmath>
 
-namespace kelvor {
+namespace kelvor
+{
 
-namespace {
+namespace
+{
 
 constexpr double kMSecsPerDay = 86400000.0;
 const QString kCrLf = QStringLiteral("\r\n");
@@ -101,6 +103,14 @@ TfdlgManEdit::TfdlgManEdit(QWidget* AOwner) : TfdlgBaseEx(AOwner, QStringLiteral
     // those of another entry, which OK would then overwrite.
     connect(DateTimePicker2, &QDateTimeEdit::dateTimeChanged, this, &TfdlgManEdit::Edit2Change);
 
+    // The fields first, then the buttons, which the frame made before them.
+    QWidget::setTabOrder(Edit2, DateTimePicker2);
+    QWidget::setTabOrder(DateTimePicker2, Edit3);
+    QWidget::setTabOrder(Edit3, Memo1);
+    QWidget::setTabOrder(Memo1, btnOk);
+    QWidget::setTabOrder(btnOk, btnCancel);
+    Edit2->setFocus();
+
     setMinimumSize(458, 263);
     resize(458, 263);
     layout()->activate();
@@ -109,16 +119,14 @@ TfdlgManEdit::TfdlgManEdit(QWidget* AOwner) : TfdlgBaseEx(AOwner, QStringLiteral
 
 TDateTime TfdlgManEdit::DateTimeToDays(const QDateTime& AValue)
 {
-    if (!AValue.isValid())
-        return 0;
+    if (!AValue.isValid()) return 0;
     return ManDateFromQt(AValue.date()) + AValue.time().msecsSinceStartOfDay() / kMSecsPerDay;
 }
 
 QDateTime TfdlgManEdit::DaysToDateTime(TDateTime AValue)
 {
     const QDate date = ManDateToQt(AValue);
-    if (!date.isValid())
-        return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+    if (!date.isValid()) return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
     const double fraction = std::fabs(AValue - std::trunc(AValue));
     const int msecs = std::min(static_cast<int>(std::llround(fraction * kMSecsPerDay)),
                                static_cast<int>(kMSecsPerDay) - 1);
@@ -138,12 +146,11 @@ void TfdlgManEdit::SetBirthday(TDateTime AValue)
 QString TfdlgManEdit::NoteText() const
 {
     QString text = Memo1->toPlainText();
-    if (text.isEmpty())
-        return QString();
+    if (text.isEmpty()) return QString();
     // Line feeds alone would become blanks in the directory file.
     text.replace(kCrLf, QStringLiteral("\n"));
-    for (QChar separator : {QChar(u'\r'), QChar(QChar::LineSeparator),
-                            QChar(QChar::ParagraphSeparator)})
+    for (QChar separator :
+         {QChar(u'\r'), QChar(QChar::LineSeparator), QChar(QChar::ParagraphSeparator)})
         text.replace(separator, QLatin1Char('\n'));
     QString note;
     for (const QString& line : text.split(QLatin1Char('\n')))
@@ -182,8 +189,7 @@ void TfdlgManEdit::FormShow()
         // empty line of the operator's.
         QString note = FItem->Note();
         note.replace(kCrLf, QStringLiteral("\n"));
-        if (note.endsWith(QLatin1Char('\n')))
-            note.chop(1);
+        if (note.endsWith(QLatin1Char('\n'))) note.chop(1);
         Memo1->setPlainText(note);
         SetBirthday(FItem->Birthday());
         UpDown3->SetPosition(FItem->FootLength());
@@ -211,8 +217,7 @@ void TfdlgManEdit::btnOkClick()
         const int index = FList->Add(Edit2->text(), FDoctor, Birthday());
         FItem = index >= 0 ? FList->Items(index) : nullptr;
     }
-    if (!FItem)
-        return;
+    if (!FItem) return;
     FItem->WriteText(Edit2->text());
     FItem->SetNote(NoteText());
     FItem->SetBirthday(Birthday());
@@ -225,8 +230,7 @@ bool EditMan(TManList* AList, bool ADoctor, TManItem*& AItem, QWidget* AParent)
     dialog.FList = AList;
     dialog.FItem = AItem;
     dialog.FDoctor = ADoctor;
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
+    if (dialog.exec() != QDialog::Accepted) return false;
     AItem = dialog.FItem;
     return true;
 }

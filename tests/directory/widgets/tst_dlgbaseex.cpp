@@ -16,7 +16,8 @@
 using namespace kelvor;
 using namespace dirdlgtest;
 
-class TstDlgBaseEx : public QObject {
+class TstDlgBaseEx : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -62,8 +63,9 @@ void TstDlgBaseEx::frame()
     QCOMPARE(dialog.btnOk->size(), QSize(92, 25));
     // The buttons at the bottom right, OK first.
     QVERIFY(dialog.btnOk->geometry().right() < dialog.btnCancel->geometry().left());
-    QVERIFY(dialog.width() - dialog._Panel1->mapTo(&dialog, dialog.btnCancel->geometry()
-                                                                 .topRight()).x() < 20);
+    QVERIFY(dialog.width() -
+                dialog._Panel1->mapTo(&dialog, dialog.btnCancel->geometry().topRight()).x() <
+            20);
 
     // The banner's gradient starts white darkened by 2 %, the caption strip
     // is grey.
@@ -111,14 +113,13 @@ void TstDlgBaseEx::moveOntoScreen_data()
 
     const QRect fullHd(0, 0, 1920, 1080);
     QTest::newRow("inside") << QRect(100, 100, 400, 300) << fullHd << QPoint(100, 100);
-    QTest::newRow("past the right edge") << QRect(1800, 100, 400, 300) << fullHd
-                                         << QPoint(1520, 100);
+    QTest::newRow("past the right edge")
+        << QRect(1800, 100, 400, 300) << fullHd << QPoint(1520, 100);
     QTest::newRow("past the bottom") << QRect(10, 900, 400, 300) << fullHd << QPoint(10, 780);
     QTest::newRow("above and left") << QRect(-50, -20, 400, 300) << fullHd << QPoint(0, 0);
-    QTest::newRow("wider than the screen") << QRect(100, 0, 2000, 300) << fullHd
-                                           << QPoint(0, 0);
-    QTest::newRow("second screen") << QRect(3100, 10, 400, 300) << QRect(1920, 0, 1280, 1024)
-                                   << QPoint(2800, 10);
+    QTest::newRow("wider than the screen") << QRect(100, 0, 2000, 300) << fullHd << QPoint(0, 0);
+    QTest::newRow("second screen")
+        << QRect(3100, 10, 400, 300) << QRect(1920, 0, 1280, 1024) << QPoint(2800, 10);
 }
 
 void TstDlgBaseEx::moveOntoScreen()

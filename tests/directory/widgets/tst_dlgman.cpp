@@ -21,7 +21,8 @@
 using namespace kelvor;
 using namespace dirdlgtest;
 
-class TstDlgMan : public QObject {
+class TstDlgMan : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -83,8 +84,7 @@ void TstDlgMan::cleanup()
 QStringList TstDlgMan::SavedEntries() const
 {
     auto saved = TBaseItem::Make<TManList>();
-    if (!saved->LoadFromFile(ManListFileName()))
-        return {QStringLiteral("<not saved>")};
+    if (!saved->LoadFromFile(ManListFileName())) return {QStringLiteral("<not saved>")};
     QStringList entries;
     for (int i = 0; i < saved->Count(); ++i) {
         const TManItem* man = saved->Items(i);
@@ -127,8 +127,8 @@ void TstDlgMan::emptyDirectory()
     QVERIFY(!QFile::exists(ManListFileName()));
 
     // OK on the empty row: true, with no entry chosen.
-    auto watch = WhenModal<TfdlgMan>(
-        [](TfdlgMan* d) { QTest::mouseClick(d->btnOk, Qt::LeftButton); });
+    auto watch =
+        WhenModal<TfdlgMan>([](TfdlgMan* d) { QTest::mouseClick(d->btnOk, Qt::LeftButton); });
     int position = 99;
     QVERIFY(ChooseMan(empty.get(), false, QString(), 0, position));
     QVERIFY(watch->Answered);
@@ -143,8 +143,7 @@ void TstDlgMan::gridOfOneKindSorted()
     QCOMPARE(dialog.Cells(2, 0), QStringLiteral("Дополнительно"));
     QCOMPARE(dialog.RowCount(), 4);
     QCOMPARE(Column(dialog, 0), QStringList({"1. ", "2. ", "3. "}));
-    QCOMPARE(Column(dialog, 1),
-             QStringList({"абрамова Анна", "Борисов Борис", "Яковлев Яков"}));
+    QCOMPARE(Column(dialog, 1), QStringList({"абрамова Анна", "Борисов Борис", "Яковлев Яков"}));
     QCOMPARE(Column(dialog, 2), QStringList({"", "первая\r\nвторая\r\n", ""}));
     QCOMPARE(dialog.RowItem(3), FList->Items(0));
 
@@ -201,8 +200,8 @@ void TstDlgMan::chooseMan()
         QTest::mouseClick(d->btnOk, Qt::LeftButton);
     });
     int position = -1;
-    QVERIFY(ChooseMan(FList.get(), false, QStringLiteral("Борисов Борис"), Day(1990, 2, 2),
-                      position));
+    QVERIFY(
+        ChooseMan(FList.get(), false, QStringLiteral("Борисов Борис"), Day(1990, 2, 2), position));
     QVERIFY(watch->Answered);
     QCOMPARE(position, 0); // Яковлев, the row below
     QCOMPARE(ChooseMan(nullptr, false, QString(), 0, position), false);
@@ -215,8 +214,7 @@ void TstDlgMan::chooseMan()
     QCOMPARE(position, 7);
 
     // The form the main window uses: the position, or -1 for Cancel.
-    watch = WhenModal<TfdlgMan>(
-        [](TfdlgMan* d) { QTest::mouseClick(d->btnOk, Qt::LeftButton); });
+    watch = WhenModal<TfdlgMan>([](TfdlgMan* d) { QTest::mouseClick(d->btnOk, Qt::LeftButton); });
     QCOMPARE(ChooseMan(FList.get(), true, QStringLiteral("Смирнов С.С."), 0), 2);
     watch = WhenModal<TfdlgMan>([](TfdlgMan* d) { d->reject(); });
     QCOMPARE(ChooseMan(FList.get(), true, QStringLiteral("Смирнов С.С."), 0), -1);
@@ -247,8 +245,8 @@ void TstDlgMan::addThroughTheEditor()
     const int position = ChooseMan(FList.get(), false, QString(), 0);
     QVERIFY(chooser->Answered);
     QVERIFY(editor->Answered);
-    QCOMPARE(rowsAfterAdd, QStringList({"абрамова Анна", "Борисов Борис", "Вершинина Вера",
-                                        "Яковлев Яков"}));
+    QCOMPARE(rowsAfterAdd,
+             QStringList({"абрамова Анна", "Борисов Борис", "Вершинина Вера", "Яковлев Яков"}));
     QCOMPARE(position, 4);
     QCOMPARE(FList->Items(4)->Text(), QStringLiteral("Вершинина Вера"));
     QCOMPARE(SavedEntries().value(4),
@@ -269,13 +267,12 @@ void TstDlgMan::changeThroughTheEditor()
     dialog.pmiChnClick();
     QVERIFY(editor->Answered);
     // The changed entry moved to its new place in the order and stays current.
-    QCOMPARE(Column(dialog, 1),
-             QStringList({"абрамова Анна", "Аксёнов Яков", "Борисов Борис"}));
+    QCOMPARE(Column(dialog, 1), QStringList({"абрамова Анна", "Аксёнов Яков", "Борисов Борис"}));
     QCOMPARE(dialog.Row(), 2);
     QCOMPARE(dialog.Cells(2, 2), QStringLiteral("сменил фамилию\r\n"));
     QCOMPARE(dialog.GetParams(), 0);
-    QCOMPARE(SavedEntries().value(0), QStringLiteral("Аксёнов Яков|сменил фамилию\r\n|%1")
-                                          .arg(Day(1970, 3, 3)));
+    QCOMPARE(SavedEntries().value(0),
+             QStringLiteral("Аксёнов Яков|сменил фамилию\r\n|%1").arg(Day(1970, 3, 3)));
 
     // A double-click opens the editor on the clicked row.
     QString edited;
@@ -425,7 +422,8 @@ void TstDlgMan::cellsDrawn()
     // The header row in the button colour, closed by a line in the shadow colour.
     const QImage header = dialog.sg->horizontalHeader()->grab().toImage();
     QCOMPARE(header.pixel(5, 2), pal.color(QPalette::Active, QPalette::Button).rgb());
-    QCOMPARE(header.pixel(5, header.height() - 1), pal.color(QPalette::Active, QPalette::Dark).rgb());
+    QCOMPARE(header.pixel(5, header.height() - 1),
+             pal.color(QPalette::Active, QPalette::Dark).rgb());
     // The caption strip recoloured grey.
     QCOMPARE(dialog.Panel4->grab().toImage().pixel(2, 2), QColor(141, 142, 143).rgb());
 }
@@ -441,8 +439,8 @@ void TstDlgMan::exitApplicationCancels()
         other.SendEvent(betCommand, QStringLiteral("EXIT_APPLICATION"));
     });
     int position = 5;
-    QVERIFY(!ChooseMan(FList.get(), false, QStringLiteral("Борисов Борис"), Day(1990, 2, 2),
-                       position));
+    QVERIFY(
+        !ChooseMan(FList.get(), false, QStringLiteral("Борисов Борис"), Day(1990, 2, 2), position));
     QVERIFY(watch->Answered);
     QCOMPARE(position, 5);
 }

@@ -18,7 +18,8 @@
 using namespace kelvor;
 using namespace dirdlgtest;
 
-class TstDlgManEdit : public QObject {
+class TstDlgManEdit : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -61,8 +62,8 @@ void TstDlgManEdit::init()
     FPrompts = new TPromptLog;
     FList = TBaseItem::Make<TManList>();
     // 0: a patient, 1: a doctor stored without birthday, 2: another patient.
-    TManItem* ivanov = FList->Items(FList->Add(QStringLiteral("Иванов Иван"), false,
-                                               Day(1990, 1, 1) + 0.25));
+    TManItem* ivanov =
+        FList->Items(FList->Add(QStringLiteral("Иванов Иван"), false, Day(1990, 1, 1) + 0.25));
     ivanov->SetNote(QStringLiteral("аллергия\r\n"));
     ivanov->SetFootLength(265);
     FList->Add(QStringLiteral("Сидоров С.С."), true, 0);
@@ -95,8 +96,10 @@ void TstDlgManEdit::captionsAndFields_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("strip");
 
-    QTest::newRow("new doctor") << true << -1 << "Новый врач" << "Введите свойства врача";
-    QTest::newRow("doctor") << true << 1 << "Редакция врача" << "Измените свойства врача";
+    QTest::newRow("new doctor") << true << -1 << "Новый врач"
+                                << "Введите свойства врача";
+    QTest::newRow("doctor") << true << 1 << "Редакция врача"
+                            << "Измените свойства врача";
     QTest::newRow("new patient") << false << -1 << "Новый пациент"
                                  << "Введите свойства пациента";
     QTest::newRow("patient") << false << 0 << "Редакция пациента"
@@ -116,6 +119,17 @@ void TstDlgManEdit::captionsAndFields()
     QCOMPARE(dialog->windowTitle(), title);
     QCOMPARE(dialog->lblCaption->text(), strip);
     QCOMPARE(dialog->pnPacient->isVisible(), !doctor);
+    // Tab goes through the fields, then to the buttons.
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    dialog->Edit2->setFocus();
+    QTest::keyClick(dialog->Edit2, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(),
+             doctor ? static_cast<QWidget*>(dialog->Memo1) : dialog->DateTimePicker2);
+    dialog->Memo1->setFocus();
+    QTest::keyClick(dialog->Memo1, Qt::Key_Tab);
+    // A disabled OK (a new entry has no name yet) is passed over.
+    QCOMPARE(QApplication::focusWidget(), item ? dialog->btnOk : dialog->btnCancel);
     if (item) {
         QCOMPARE(dialog->Edit2->text(), item->Text());
         QCOMPARE(dialog->Birthday(), item->Birthday());
@@ -130,8 +144,8 @@ void TstDlgManEdit::captionsAndFields()
         // An empty name cannot be confirmed.
         QVERIFY(!dialog->btnOk->isEnabled());
     }
-    Grab(dialog.get(), QStringLiteral("fdlgManEdit_") + QString(QTest::currentDataTag())
-                                                            .replace(QLatin1Char(' '), '_'));
+    Grab(dialog.get(), QStringLiteral("fdlgManEdit_") +
+                           QString(QTest::currentDataTag()).replace(QLatin1Char(' '), '_'));
 }
 
 void TstDlgManEdit::okRule_data()

@@ -10,10 +10,12 @@
 #include "directory/widgets/dlgmanedit.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -371,6 +373,21 @@ void TstDlgMan::shortcutsOfTheMenu()
     QCOMPARE(dialog.pmiChn->shortcut(), QKeySequence(QStringLiteral("Ctrl+Space")));
     QCOMPARE(dialog.pmiDel->shortcut(), QKeySequence(QStringLiteral("Ctrl+Del")));
 
+    // The context menu of the grid holds the three commands.
+    const QPoint inside = dialog.sg->visualItemRect(dialog.sg->item(0, 0)).center();
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, inside,
+                                dialog.sg->viewport()->mapToGlobal(inside));
+    QApplication::sendEvent(dialog.sg->viewport(), &menuEvent);
+    QVERIFY(dialog.popGrid->isVisible());
+    QStringList items;
+    for (const QAction* a : dialog.popGrid->actions())
+        items << a->text() + (a->isEnabled() ? QString() : QStringLiteral(" (off)"));
+    QCOMPARE(items, QStringList({"Добавить", "Изменить", "Удалить"}));
+    dialog.popGrid->close();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    dialog.sg->setFocus();
+
     FPrompts->Answers = {mrNo};
     QTest::keyClick(dialog.sg, Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(FPrompts->Entries.size(), 1);
@@ -399,6 +416,12 @@ void TstDlgMan::shortcutsOfTheMenu()
     QTest::keyClick(dialog.sg, Qt::Key_Insert, Qt::ControlModifier);
     QVERIFY(editor->Answered);
     QCOMPARE(edited, QStringLiteral("Новый пациент"));
+    QApplication::sendEvent(dialog.sg->viewport(), &menuEvent);
+    items.clear();
+    for (const QAction* a : dialog.popGrid->actions())
+        items << a->text() + (a->isEnabled() ? QString() : QStringLiteral(" (off)"));
+    QCOMPARE(items, QStringList({"Добавить", "Изменить (off)", "Удалить (off)"}));
+    dialog.popGrid->close();
 }
 
 void TstDlgMan::cellsDrawn()

@@ -1,8 +1,13 @@
 // The desktop program: one main window; every message box and file dialog
 // through the Russian dialogs, errors escaping a handler shown in the error box.
+#include "app/datafolder.h"
+#include "app/prompt.h"
 #include "app/widgets/application.h"
 #include "i18n/widgets/rusprompter.h"
 #include "ui/main/fmmain.h"
+
+#include <QDir>
+#include <QLockFile>
 
 int main(int argc, char* argv[])
 {
@@ -10,6 +15,19 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("kelvor"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Кельвор"));
     kelvor::TRusPrompter::Install();
+
+    // One running copy per data folder: a second one would overwrite the
+    // first one's directory and settings.
+    QDir().mkpath(kelvor::DataFolder());
+    QLockFile lock(kelvor::DataFilePath(QStringLiteral(".lock")));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(100)) {
+        kelvor::PromptMessage(QStringLiteral("Программа уже запущена! Одновременно может "
+                                             "работать только одна копия."),
+                              kelvor::dkWarning, kelvor::DialogButtons({kelvor::dbOK}));
+        return 1;
+    }
+
     kelvor::TFmMain window;
     window.show();
     return app.exec();

@@ -130,14 +130,20 @@ TFmMain::~TFmMain()
 {
     // FormDestroy: detach the results table's commands, free the procedure
     // and the live seance.
+    // Nothing may reach the seances while they are freed: the timer stops, the
+    // panel (and with it the reading threads) goes first.
     Timer1->stop();
+    qApp->removeEventFilter(this);
+    if (fmUSBZazo) {
+        fmUSBZazo->SetOnDataEvent({});
+        delete fmUSBZazo;
+        fmUSBZazo = nullptr;
+    }
     if (fclsCalcRes) {
         fclsCalcRes->pmiSaveAs->disconnect(this);
         fclsCalcRes->pmiSaveWorrd->disconnect(this);
         fclsCalcRes->UpdateData(nullptr);
     }
-    if (fmUSBZazo)
-        fmUSBZazo->SetOnDataEvent({});
     RemoveAllSeries();
     FreeAndNilProcedure(FProc);
     FData.reset();
@@ -452,9 +458,19 @@ void TFmMain::FormShow()
 
 void TFmMain::closeEvent(QCloseEvent* event)
 {
+    if (IsMeasuring()) {
+        PromptMessage(QStringLiteral("Идёт запись сеанса! Остановите её перед выходом."),
+                      dkWarning, DialogButtons({dbOK}));
+        event->ignore();
+        return;
+    }
     if (!btnStartOper->isEnabled()) {
         PromptMessage(QStringLiteral("Необходимо закончить процедуру!"), dkWarning,
                       DialogButtons({dbOK}));
+        event->ignore();
+        return;
+    }
+    if (!ConfirmDiscard()) {
         event->ignore();
         return;
     }

@@ -86,6 +86,7 @@ public:
     TZazoList* LiveSeance() const { return FData.get(); }
     TManList* ManList() const { return FManList.get(); }
     bool LoadedData() const { return FLoadedData; }
+    bool Unsaved() const { return FUnsaved; }
     bool WeightPresent() const { return FWeightPresent; }
     int PlaybackCounter() const { return FPlayback; }
 
@@ -166,6 +167,8 @@ private:
     void StartStopTail();
     void StopRecording();
     void FreeProcedure();
+    // True when there are no unsaved seances, or the operator lets them go.
+    bool ConfirmDiscard();
     void RemoveAllSeries();
 
     std::unique_ptr<TManList> FManList;
@@ -182,6 +185,7 @@ private:
     int FSecShown = 0;       // the tag of lbSec
     int FPlayback = 0;       // the tag of pbw
     bool FShownOnce = false;
+    bool FUnsaved = false; // seances kept since the last save or open
     TTraceCache FTraceCache;
     std::unique_ptr<TStabilogram> FStabilogram;
 };

@@ -3,6 +3,7 @@
 #include "fmmain.h"
 
 #include "app/prompt.h"
+#include "app/texttoint.h"
 #include "core/clock.h"
 #include "core/procedure.h"
 #include "core/settings.h"
@@ -52,6 +53,8 @@ void TFmMain::btnStartClick(QObject* Sender)
         FData->SetTimeInterval(udSeance->Position());
         FData->SetCurrInterval(0);
         FData->SetCalcCoord(ClipCoords);
+        // The outline of the foot length shown now, also when the field did not change.
+        FData->SetFootLength(TextToInt(Edit3->text()));
         if (fmUSBZazo && fmUSBZazo->cbxDemoFile->isChecked()) {
             QString fileName;
             if (shell::OpenFile(this, QString(), QString(), fileName)) {
@@ -73,7 +76,16 @@ void TFmMain::StopRecording()
     btnStopOper->setEnabled(btnStart->isEnabled());
     FPlayback = 0;
     FMeasureDowning = false;
-    if (FProc) {
+    if (FData->Count() == 0) {
+        // Nothing arrived (platform silent or unplugged): nothing to keep.
+        PromptMessage(QStringLiteral("Сеанс не записан: данные с платформы не поступали!"),
+                      dkWarning, DialogButtons({dbOK}));
+    } else if (!FProc) {
+        // No procedure to keep it in: the recording stays as the live trace.
+        PromptMessage(QStringLiteral("Нет открытой процедуры: запись сеанса не сохранена и "
+                                     "останется на статокинезиограмме до следующего старта."),
+                      dkWarning, DialogButtons({dbOK}));
+    } else {
         const QString patient = FProc->PacientFIO();
         const QString question =
             FData->CurrInterval() < FData->TimeInterval()
@@ -86,11 +98,10 @@ void TFmMain::StopRecording()
             TZazoList* seance = FProc->Add(FStartTime, true, sftUSA, 60);
             seance->Assign(FData.get());
             FData->Clear();
+            FUnsaved = true;
             UpdateChart(seance);
         }
     }
-    // Without an open procedure there is nowhere to keep the recording: it
-    // stays on the statokinesiogram until the next start, as after "No".
     UpdateSeances(-1);
     StartStopTail();
 }

@@ -59,6 +59,8 @@ void TFmMain::UpdateVisio()
 void TFmMain::btnStartOperClick(QObject* Sender)
 {
     if (Sender == btnStartOper) {
+        if (!ConfirmDiscard())
+            return;
         FLoadedData = false;
         btnStopOper->setEnabled(true);
         btnStartOper->setEnabled(false);
@@ -123,14 +125,23 @@ void TFmMain::btnOpenProcClick()
     QString fileName;
     if (!shell::OpenFile(this, QStringLiteral("Открыть процедуру"), ProcFilter(), fileName))
         return;
+    if (!ConfirmDiscard())
+        return;
     if (FProc) {
         FreeProcedure();
         RemoveAllSeries();
     }
     FProc = new TZazoProcedure;
-    // A read error of a damaged file goes on to the general error box; the
-    // partly read procedure stays the open one.
-    FLoadedData = FProc->LoadFromFile(fileName);
+    QString error;
+    try {
+        FLoadedData = FProc->LoadFromFile(fileName);
+    } catch (const EKelvorError& e) {
+        // A damaged file: what was read before the damage stays open and the
+        // window shows exactly that, with the reader's own message.
+        error = QString::fromUtf8(e.what());
+        FLoadedData = true;
+    }
+    FUnsaved = false;
     if (FLoadedData) {
         Edit1->setText(FProc->DoctorFIO());
         DateTimePicker1->setDate(DateToQt(FProc->ProcDate()));
@@ -143,6 +154,20 @@ void TFmMain::btnOpenProcClick()
         FreeProcedure();
     }
     UpdateVisio();
+    if (!error.isEmpty())
+        PromptMessage(QStringLiteral("Файл \"%1\" повреждён: %2.\r\nПоказано то, что удалось прочитать.")
+                          .arg(fileName, error),
+                      dkError, DialogButtons({dbOK}));
+}
+
+bool TFmMain::ConfirmDiscard()
+{
+    if (!FProc || !FUnsaved || FProc->Count() == 0)
+        return true;
+    return PromptMessage(QStringLiteral("Сеансы процедуры пациента \"%1\" не сохранены в файл!\r\n"
+                                        "Продолжить без сохранения?")
+                             .arg(FProc->PacientFIO()),
+                         dkConfirmation, DialogButtons({dbYes, dbNo}), dbNo) == mrYes;
 }
 
 void TFmMain::pmiSaveAsClick()
@@ -163,7 +188,9 @@ void TFmMain::pmiSaveAsClick()
     } catch (const EKelvorError& e) {
         reason = QString::fromUtf8(e.what());
     }
-    if (!saved)
+    if (saved)
+        FUnsaved = false;
+    else
         PromptMessage(QStringLiteral("Не удалось сохранить процедуру в файл \"%1\"%2")
                           .arg(fileName, reason.isEmpty() ? QString() : QStringLiteral(": ") + reason),
                       dkError, DialogButtons({dbOK}));

@@ -5,6 +5,7 @@
 #include "app/widgets/servicekey.h"
 #include "app/widgets/verinfo.h"
 #include "app/widgets/windowservices.h"
+#include "directory/widgets/dlgman.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -41,7 +42,11 @@ bool SaveFile(QWidget*, const QString& title, const QString& filter, QString& fi
 
 bool ServicePasswordGiven() { return AskServicePassword(); }
 
-int ChooseMan(QWidget*, TManList*, bool, const QString&, TDateTime) { return -1; }
+int ChooseMan(QWidget* parent, TManList* list, bool doctor, const QString& name,
+              TDateTime birthday)
+{
+    return kelvor::ChooseMan(list, doctor, name, birthday, parent);
+}
 
 void OpenUrl(const QString& url) { QDesktopServices::openUrl(QUrl(url)); }
 

@@ -14,6 +14,12 @@
 #include "ui/main/widgets.h"
 
 #include <QChart>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include "core/widgets/calcres.h"
+#include "core/widgets/stringgrid.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -27,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QApplication>
 
 using namespace kelvor;
 
@@ -395,6 +402,206 @@ private slots:
         QVERIFY(fm->StatusPanel0->text().contains(QStringLiteral("RERUDERA"),
                                                   Qt::CaseInsensitive));
         QTRY_VERIFY_WITH_TIMEOUT(fm->LiveSeance()->CurrData().FW >= 70000, 20000);
+    }
+
+    // The typical seance with the simulated platform, down to the file that
+    // kelvor-cli reads back.
+    void typicalSeanceEndToEnd()
+    {
+        qputenv("KELVOR_SIMULATED_PLATFORM", "synthetic,rate=200,seed=7");
+        Open();
+        qunsetenv("KELVOR_SIMULATED_PLATFORM");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                clock.AdvanceMs(3100);
+                fm->Timer1Timer();
+                return fm->WeightPresent();
+            }(),
+            20000);
+        fm->Edit2->setText(QStringLiteral("Кузнецов К.К."));
+        fm->btnStartOper->click();
+        fm->CheckBox1->setChecked(true);
+        fm->udSeance->SetPosition(1);
+        fm->btnStart->click();
+        QTRY_VERIFY_WITH_TIMEOUT(fm->LiveSeance()->Count() >= 40, 20000);
+        prompts->Answers = {mrYes};
+        clock.AdvanceMs(2000);
+        fm->Timer1Timer(); // 2 s > 1 s planned: the automatic stop
+        QVERIFY(!fm->IsMeasuring());
+        QCOMPARE(fm->Proc()->Count(), 1);
+        const int samples = fm->Proc()->Items(0)->Count();
+        QVERIFY(samples >= 40);
+        QVERIFY(fm->Proc()->Items(0)->OpenEyes());
+        QCOMPARE(fm->clbSeances->currentRow(), 0);
+        QCOMPARE(SeanceSeries(fm->Chart1), 2);
+        QCOMPARE(fm->fclsCalcRes->sg->ColCount(), 3);
+
+        const QString file = dir.filePath(QStringLiteral("typical.std"));
+        prompts->FileAnswers = {file};
+        fm->btnStopOper->click();
+        QVERIFY(!fm->Unsaved());
+        QProcess cli;
+        cli.start(QStringLiteral(KELVOR_CLI), {QStringLiteral("params"), file, QStringLiteral("--json")});
+        QVERIFY(cli.waitForFinished(60000));
+        QCOMPARE(cli.exitCode(), 0);
+        const QJsonObject o = QJsonDocument::fromJson(cli.readAllStandardOutput()).object();
+        QCOMPARE(o[QStringLiteral("patient")].toString(), QStringLiteral("Кузнецов К.К."));
+        const QJsonObject seance = o[QStringLiteral("seances")].toArray()[0].toObject();
+        QCOMPARE(seance[QStringLiteral("samples")].toInt(), samples);
+        QCOMPARE(seance[QStringLiteral("openEyes")].toBool(), true);
+        QCOMPARE(seance[QStringLiteral("parameters")].toArray().size(), 26);
+    }
+
+    void unsavedSeancesAreNotDroppedSilently()
+    {
+        Open();
+        fm->btnStartOper->click();
+        fm->udSeance->SetPosition(1);
+        Record(20, 1);
+        prompts->Answers = {mrYes};
+        fm->btnStop->click();
+        prompts->FileAnswers = {}; // the save of "Закончить" cancelled
+        fm->btnStopOper->click();
+        QVERIFY(fm->Unsaved());
+        TZazoProcedure* proc = fm->Proc();
+        prompts->Answers = {mrNo};
+        fm->btnStartOper->click(); // asks, and "No" keeps everything
+        QVERIFY(prompts->Entries.last().Msg.contains(QStringLiteral("не сохранены")));
+        QCOMPARE(fm->Proc(), proc);
+        QVERIFY(fm->btnStartOper->isEnabled());
+        prompts->Answers = {mrNo};
+        QVERIFY(!fm->close());
+        QVERIFY(fm->isVisible());
+        prompts->Answers = {mrYes};
+        fm->btnStartOper->click();
+        QVERIFY(fm->Proc() != proc);
+        QCOMPARE(fm->Proc()->Count(), 0);
+    }
+
+    void silentPlatformAndNoProcedure()
+    {
+        Open();
+        // No procedure open: the recording stays as the live trace, with a warning.
+        Record(10, 1);
+        const int before = int(prompts->Entries.size());
+        QVERIFY(!fm->close()); // refused while recording
+        fm->btnStop->click();
+        QCOMPARE(int(prompts->Entries.size()), before + 2);
+        QVERIFY(prompts->Entries.last().Msg.startsWith(QStringLiteral("Нет открытой процедуры")));
+        QCOMPARE(fm->LiveSeance()->Count(), 10);
+        // A recording that received nothing ends with a warning, not the question.
+        fm->btnStartOper->click();
+        fm->btnStart->click();
+        clock.AdvanceMs(3000);
+        fm->btnStop->click();
+        QCOMPARE(prompts->Entries.last().Kind, dkWarning);
+        QVERIFY(prompts->Entries.last().Msg.startsWith(QStringLiteral("Сеанс не записан")));
+        QCOMPARE(fm->Proc()->Count(), 0);
+    }
+
+    void damagedFileShowsWhatWasRead()
+    {
+        TZazoProcedure proc;
+        proc.SetPacientFIO(QStringLiteral("Повреждённый"));
+        for (int s = 0; s < 2; ++s) {
+            TZazoList* z = proc.Add(45000 + s, true, sftUSA, 60);
+            for (int i = 0; i < 100; ++i)
+                z->Add(70000, i, i, false);
+        }
+        const QString good = dir.filePath(QStringLiteral("good.std"));
+        QVERIFY(proc.SaveToFile(good));
+        QFile f(good);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        const QString bad = dir.filePath(QStringLiteral("bad.std"));
+        QFile g(bad);
+        QVERIFY(g.open(QIODevice::WriteOnly));
+        g.write(bytes.left(bytes.size() - 200)); // the second seance cut short
+        g.close();
+
+        Open();
+        prompts->FileAnswers = {bad};
+        fm->btnOpenProc->click();
+        QCOMPARE(prompts->Entries.last().Kind, dkError);
+        QVERIFY(prompts->Entries.last().Msg.contains(QStringLiteral("Stream read error")));
+        QVERIFY(fm->Proc());
+        QCOMPARE(fm->Proc()->Count(), 2);
+        QCOMPARE(fm->clbSeances->count(), 2); // the window shows what is open
+        QCOMPARE(SeanceSeries(fm->Chart1), 4);
+        QCOMPARE(fm->Edit2->text(), QStringLiteral("Повреждённый"));
+    }
+
+    void mouseRecordsOnlyWithTheLeftButtonWhileRecording()
+    {
+        Open();
+        fm->resize(1000, 720);
+        fm->fmAbout->findChild<QCheckBox*>()->setChecked(true);
+        fm->btnStartOper->click();
+        fm->btnStart->click();
+        const QRect r = TFmMain::StatoRect(fm->pbw->size());
+        fm->pbwMouseDown(Qt::RightButton, r.center().x(), r.center().y());
+        fm->pbwMouseMove(r.center().x() + 5, r.center().y());
+        QCOMPARE(fm->LiveSeance()->Count(), 0);
+        fm->pbwMouseUp(Qt::RightButton, 0, 0);
+        fm->pbwMouseDown(Qt::LeftButton, r.center().x(), r.center().y());
+        fm->pbwMouseMove(r.center().x() + 5, r.center().y());
+        fm->pbwMouseMove(r.center().x() + 9, r.center().y() - 3);
+        QCOMPARE(fm->LiveSeance()->Count(), 2);
+        fm->pbwMouseUp(Qt::LeftButton, 0, 0);
+        fm->pbwMouseMove(r.center().x(), r.center().y());
+        QCOMPARE(fm->LiveSeance()->Count(), 2);
+        prompts->Answers = {mrNo};
+        fm->btnStop->click();
+    }
+
+    void stabilogramZeroOffsets_data()
+    {
+        QTest::addColumn<int>("placement");
+        QTest::addColumn<int>("normalize");
+        QTest::addColumn<double>("offset");
+        QTest::newRow("American") << 0 << 1 << 40.0;
+        QTest::newRow("European") << 1 << 1 << 34.0;
+        QTest::newRow("off") << 0 << 0 << 0.0;
+    }
+
+    void stabilogramZeroOffsets()
+    {
+        QFETCH(int, placement);
+        QFETCH(int, normalize);
+        QFETCH(double, offset);
+        Open();
+        NormalizeZero = normalize;
+        fm->UpDown3->SetPosition(270);
+        fm->btnStartOper->click();
+        fm->ComboBox1->setCurrentIndex(placement);
+        fm->udSeance->SetPosition(1);
+        Record(5, 1);
+        prompts->Answers = {mrYes};
+        fm->btnStop->click();
+        const TZazoList* z = fm->Proc()->Items(0);
+        auto* ys = static_cast<QLineSeries*>(z->YSer());
+        QVERIFY(ys);
+        QCOMPARE(ys->at(0).y(), z->Items(0)->FY / 1000.0 + offset);
+        prompts->FileAnswers = {};
+    }
+
+    void choosesThePatientFromTheDirectory()
+    {
+        Open();
+        const int idx = fm->ManList()->Add(QStringLiteral("Орлова О.О."), false, 20000);
+        fm->ManList()->Items(idx)->SetFootLength(240);
+        fm->Edit2->setText(QStringLiteral("Орлова О.О."));
+        // The directory dialog is modal: OK it as soon as it shows (it
+        // preselects the patient of the field).
+        QTimer::singleShot(0, this, [] {
+            QTRY_VERIFY(QApplication::activeModalWidget());
+            auto* dlg = QApplication::activeModalWidget();
+            dlg->findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+        });
+        fm->Button2->click();
+        QCOMPARE(fm->Edit2->text(), QStringLiteral("Орлова О.О."));
+        QCOMPARE(fm->DateTimePicker2->date(), DateToQt(20000));
+        QCOMPARE(fm->UpDown3->Position(), 240);
     }
 
     void statoRectOfA400x300Box()

@@ -201,6 +201,8 @@ void TBaseList::GetItemList(TStringItems& strings, TBaseItemClass itemClass) con
 
 void TBaseList::Assign(const TBaseItem* source)
 {
+    if (source == this)
+        return; // clearing first would lose the items
     Lock();
     try {
         TBaseItem::Assign(source);

@@ -645,6 +645,9 @@ void TXMLTree::ParseXML()
             if (++depth > MaxDepth)
                 throw EXMLParseError("XML elements nested too deeply");
             current = current->AddNodeFromTag(body, emptyText);
+            // "< / x>": an element without a name would be written as "<>".
+            if (current->StoredName().isEmpty())
+                throw EXMLParseError("Opening tag without a name");
         } else if (kind == "CT:") {
             current = current == this ? nullptr : current->parentNode();
             --depth;

@@ -357,6 +357,8 @@ private slots:
         QCOMPARE(Names(*target), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
         QCOMPARE(target->BaseItems(1)->Text(), QStringLiteral("Бэ"));
         QCOMPARE(target->LockCount(), 0);
+        target->Assign(target.get()); // onto itself: nothing lost
+        QCOMPARE(Names(*target), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
 
         // From an item that is no list: only the item part.
         auto item = TBaseItem::Make<TBaseListItem>();

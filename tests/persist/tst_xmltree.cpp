@@ -90,6 +90,18 @@ private slots:
             QCOMPARE(Reparsed(written), written);
     }
 
+    void nameEndingInAControlByte()
+    {
+        // Found by fuzzing: a tag without a blank keeps its name as it is,
+        // while a name read before a blank is trimmed of every byte up to the
+        // blank. Written once, such a name settles.
+        const QByteArray input("\0\0\xff\xfe<\0a\0/\0>\0", 12);
+        const QByteArray written = Reparsed(input);
+        QCOMPARE(written, QByteArray("<a\0 />\r\n", 8));
+        QCOMPARE(Reparsed(written), QByteArray("<a />\r\n"));
+        QCOMPARE(Reparsed(Reparsed(written)), QByteArray("<a />\r\n"));
+    }
+
     void treeOfTheSubset()
     {
         TXMLTree tree;
@@ -206,6 +218,8 @@ private slots:
         QTest::addColumn<QByteArray>("input");
         QTest::newRow("empty markup") << QByteArray("<a><></a>");
         QTest::newRow("blank markup") << QByteArray("<a>< \t></a>");
+        // Found by fuzzing: it was written as "<>", which could not be read.
+        QTest::newRow("opening tag without a name") << QByteArray("<a>< / x>t</a>");
         QTest::newRow("only blanks") << QByteArray(" \r\n\t ");
         QTest::newRow("only a declaration") << QByteArray("<?xml version=\"1.0\" ?>");
         QTest::newRow("token after closing the tree") << QByteArray("<a/></a><b/>");

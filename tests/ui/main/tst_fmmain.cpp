@@ -33,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 #include <QApplication>
 
 using namespace kelvor;
@@ -86,7 +87,9 @@ class TestFmMain : public QObject {
         fm->btnStart->click();
         QVERIFY(fm->IsMeasuring());
         for (int i = 0; i < n; ++i) {
-            fm->ZazoDataEvent(nullptr, Line(70000 + i, 1000 * (i % 7), -20000 + 500 * (i % 5)));
+            // A sway of a few centimetres around the middle of the feet.
+            fm->ZazoDataEvent(nullptr, Line(70000 + i, int(12000 * std::sin(i * 0.05)),
+                                            int(-15000 + 9000 * std::cos(i * 0.031))));
             clock.AdvanceMs(10);
         }
         clock.Set(clock.Now() + (seconds * 1000.0 - n * 10) / MSecsPerDay);

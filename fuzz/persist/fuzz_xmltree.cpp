@@ -33,14 +33,21 @@ bool HasControlBytes(const QByteArray& text)
     return false;
 }
 
-void Walk(TXMLNode* node)
+// Checks every node; true when a name changes once it is written with a
+// blank before "/>" and read again: one that still ends in "/" (only one is
+// dropped when it is read) or in a control byte (trimmed when read before a
+// blank).
+bool Walk(TXMLNode* node)
 {
     node->NamedCount();
     for (TXMLAttribute* a : node->Attributes())
         if (node->FindAttrItem(a->Name()) == nullptr && !a->Name().isEmpty())
             std::abort(); // every attribute is found by its name
+    const QByteArray name = node->Name();
+    bool settles = !name.isEmpty() && (name.endsWith('/') || HasControlBytes(name.right(1)));
     for (TXMLNode* child : node->Nodes())
-        Walk(child);
+        settles = Walk(child) || settles;
+    return settles;
 }
 
 } // namespace
@@ -54,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const EPersistError&) {
         return 0;
     }
-    Walk(&tree);
+    const bool settles = Walk(&tree);
     if (tree.NodeCount() < 1 || tree.findNamedNode("root") == &tree)
         std::abort();
     const QByteArray text = tree.Text();
@@ -62,10 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // is read, which may be inside an element written here: no round trip.
     if (text.isEmpty() || text.contains("<?xml"))
         return 0;
-    // A name that ends in a control byte loses it once written with a blank
-    // before "/>"; after that the text stays as it is.
+    // What is written reads back to the same text; names of the kinds above
+    // settle after one round.
     const QByteArray second = Rewritten(text);
-    if (second != text && !HasControlBytes(text))
+    if (second != text && !settles)
         std::abort();
     if (Rewritten(second) != second)
         std::abort();

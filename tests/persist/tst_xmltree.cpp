@@ -90,7 +90,7 @@ private slots:
             QCOMPARE(Reparsed(written), written);
     }
 
-    void nameEndingInAControlByte()
+    void oddNamesSettleAfterOneWrite()
     {
         // Found by fuzzing: a tag without a blank keeps its name as it is,
         // while a name read before a blank is trimmed of every byte up to the
@@ -100,6 +100,11 @@ private slots:
         QCOMPARE(written, QByteArray("<a\0 />\r\n", 8));
         QCOMPARE(Reparsed(written), QByteArray("<a />\r\n"));
         QCOMPARE(Reparsed(Reparsed(written)), QByteArray("<a />\r\n"));
+
+        // Reading a name drops one trailing "/": "<//" keeps one, and loses
+        // it when read before a blank.
+        QCOMPARE(Reparsed("<<//>"), QByteArray("<</ />\r\n"));
+        QCOMPARE(Reparsed("<</ />"), QByteArray("<< />\r\n"));
     }
 
     void treeOfTheSubset()

@@ -3,6 +3,7 @@
 #include "commands.h"
 #include "core/errors.h"
 #include "core/procedure.h"
+#include "core/settings.h"
 
 #include <charconv>
 #include <cmath>
@@ -102,6 +103,33 @@ std::optional<int> IntOption(const QCommandLineParser& parser, const QString& na
         return std::nullopt;
     }
     return v;
+}
+
+void AddMeasurementOptions(QCommandLineParser& parser)
+{
+    parser.addOption({QStringLiteral("half-field"),
+                      QStringLiteral("Half-width of the measuring field, mm (default 200)."),
+                      QStringLiteral("MM")});
+    parser.addOption({QStringLiteral("line-a"),
+                      QStringLiteral("Height of line A above the field's edge, mm (default 25)."),
+                      QStringLiteral("MM")});
+    parser.addOption({QStringLiteral("normalize-zero"),
+                      QStringLiteral("Y relative to the nominal zero line: 1 (default) or 0."),
+                      QStringLiteral("0|1")});
+}
+
+bool ApplyMeasurementOptions(const QCommandLineParser& parser, QTextStream& err)
+{
+    const auto half = IntOption(parser, QStringLiteral("half-field"), HalfFieldX, 1, 100000, err);
+    const auto lineA = IntOption(parser, QStringLiteral("line-a"), LineA, 0, 100000, err);
+    const auto zero =
+        IntOption(parser, QStringLiteral("normalize-zero"), NormalizeZero, 0, 1, err);
+    if (!half || !lineA || !zero)
+        return false;
+    HalfFieldX = HalfFieldY = *half;
+    LineA = *lineA;
+    NormalizeZero = *zero;
+    return true;
 }
 
 } // namespace kelvor::cli

@@ -35,4 +35,9 @@ std::optional<int> ParseArgs(QCommandLineParser& parser, const QStringList& args
 std::optional<int> IntOption(const QCommandLineParser& parser, const QString& name, int deflt,
                              int lo, int hi, QTextStream& err);
 
+// The options --half-field, --line-a and --normalize-zero.
+void AddMeasurementOptions(QCommandLineParser& parser);
+// Sets the measurement settings from them; false (error printed) when one is bad.
+bool ApplyMeasurementOptions(const QCommandLineParser& parser, QTextStream& err);
+
 } // namespace kelvor::cli

@@ -70,15 +70,7 @@ int RunParams(const QStringList& args, QTextStream& out, QTextStream& err)
     QCommandLineParser p;
     p.addPositionalArgument(QStringLiteral("FILE.std"), QStringLiteral("Procedure file."));
     p.addOption({QStringLiteral("json"), QStringLiteral("Print JSON.")});
-    p.addOption({QStringLiteral("half-field"),
-                 QStringLiteral("Half-width of the measuring field, mm (default 200)."),
-                 QStringLiteral("MM")});
-    p.addOption({QStringLiteral("line-a"),
-                 QStringLiteral("Height of line A above the field's edge, mm (default 25)."),
-                 QStringLiteral("MM")});
-    p.addOption({QStringLiteral("normalize-zero"),
-                 QStringLiteral("Y relative to the nominal zero line: 1 (default) or 0."),
-                 QStringLiteral("0|1")});
+    AddMeasurementOptions(p);
     if (auto rc = ParseArgs(p, args,
                             QStringLiteral("The procedure's header and, for each seance, its "
                                            "settings and 26 parameters."),
@@ -88,14 +80,8 @@ int RunParams(const QStringList& args, QTextStream& out, QTextStream& err)
         err << "kelvor-cli params: give one procedure file (see --help)\n";
         return ExitUsage;
     }
-    const auto half = IntOption(p, QStringLiteral("half-field"), HalfFieldX, 1, 100000, err);
-    const auto lineA = IntOption(p, QStringLiteral("line-a"), LineA, 0, 100000, err);
-    const auto zero = IntOption(p, QStringLiteral("normalize-zero"), NormalizeZero, 0, 1, err);
-    if (!half || !lineA || !zero)
+    if (!ApplyMeasurementOptions(p, err))
         return ExitUsage;
-    HalfFieldX = HalfFieldY = *half;
-    LineA = *lineA;
-    NormalizeZero = *zero;
 
     const QString file = p.positionalArguments().constFirst();
     TZazoProcedure proc;

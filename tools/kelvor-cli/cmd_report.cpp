@@ -18,15 +18,7 @@ int RunReport(const QStringList& args, QTextStream& out, QTextStream& err)
     p.addOption({{QStringLiteral("o"), QStringLiteral("output")},
                  QStringLiteral("Word document to write (replaced if it exists)."),
                  QStringLiteral("OUT.docx")});
-    p.addOption({QStringLiteral("half-field"),
-                 QStringLiteral("Half-width of the measuring field, mm (default 200)."),
-                 QStringLiteral("MM")});
-    p.addOption({QStringLiteral("line-a"),
-                 QStringLiteral("Height of line A above the field's edge, mm (default 25)."),
-                 QStringLiteral("MM")});
-    p.addOption({QStringLiteral("normalize-zero"),
-                 QStringLiteral("Y relative to the nominal zero line: 1 (default) or 0."),
-                 QStringLiteral("0|1")});
+    AddMeasurementOptions(p);
     if (auto rc = ParseArgs(p, args,
                             QStringLiteral("Writes the Word report of a procedure (.docx): "
                                            "patient, seances with their statokinesiograms, "
@@ -38,13 +30,8 @@ int RunReport(const QStringList& args, QTextStream& out, QTextStream& err)
         err << "kelvor-cli report: give one procedure file and -o OUT.docx (see --help)\n";
         return ExitUsage;
     }
-    const auto half = IntOption(p, QStringLiteral("half-field"), HalfFieldX, 1, 100000, err);
-    const auto lineA = IntOption(p, QStringLiteral("line-a"), LineA, 0, 100000, err);
-    const auto zero = IntOption(p, QStringLiteral("normalize-zero"), NormalizeZero, 0, 1, err);
-    if (!half || !lineA || !zero) return ExitUsage;
-    HalfFieldX = HalfFieldY = *half;
-    LineA = *lineA;
-    NormalizeZero = *zero;
+    if (!ApplyMeasurementOptions(p, err))
+        return ExitUsage;
 
     const QString file = p.positionalArguments().constFirst();
     TZazoProcedure proc;

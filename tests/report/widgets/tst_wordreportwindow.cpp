@@ -51,6 +51,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(FDir.isValid());
+        // The window's settings and directory go to the test's own folder.
+        qputenv("KELVOR_DATA_DIR", FDir.filePath(QStringLiteral("data")).toUtf8());
         FStd = FDir.filePath(QStringLiteral("procedure.std"));
         QVERIFY(MakeProcedure()->SaveToFile(FStd));
     }

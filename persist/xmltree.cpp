@@ -606,7 +606,9 @@ void TXMLTree::TokenizeXML()
             p = lt + 1; // a lone "<": what follows is text
             continue;
         }
-        const QByteArrayView markup = QByteArrayView(s).sliced(lt + 1, gt - lt - 1);
+        // Blanks around the tag text are no part of it: "< /a>" closes and
+        // "<a/ >" is empty, so that no name read here begins with "/".
+        const QByteArrayView markup = Trim(QByteArrayView(s).sliced(lt + 1, gt - lt - 1));
         p = gt + 1;
         // A tag whose text is blank keeps its kind, so that the parser sees it.
         const auto tag = [](QByteArrayView kind, QByteArrayView text) {
@@ -622,6 +624,17 @@ void TXMLTree::TokenizeXML()
     }
     Lines = std::move(tokens);
 }
+
+namespace {
+
+// "<\x01![CDATA[x>" is a tag, but written back it would open a CDATA section.
+void CheckTagName(const TXMLNode* node)
+{
+    if (StartsWithNoCase(node->StoredName(), 0, "![CDATA["))
+        throw EXMLParseError("Malformed CDATA section");
+}
+
+} // namespace
 
 void TXMLTree::ParseXML()
 {
@@ -648,11 +661,12 @@ void TXMLTree::ParseXML()
             // "< / x>": an element without a name would be written as "<>".
             if (current->StoredName().isEmpty())
                 throw EXMLParseError("Opening tag without a name");
+            CheckTagName(current);
         } else if (kind == "CT:") {
             current = current == this ? nullptr : current->parentNode();
             --depth;
         } else if (kind == "ET:") {
-            current->AddNodeFromTag(body, emptyText);
+            CheckTagName(current->AddNodeFromTag(body, emptyText));
         } else if (kind == "TX:") {
             current->SetValue(body.toByteArray());
             current->SetValueType(xvtString);

@@ -76,6 +76,10 @@ private slots:
         QTest::newRow("CDATA in any letter case, lines and tabs")
             << QByteArray("<a><![cdata[line1\r\n\tline2]]></a>")
             << QByteArray("<a>\r\n  <![CDATA[line1\r\n\tline2]]>\r\n</a>\r\n");
+        // Found by fuzzing: "< /a>" opened an element named "/a", written
+        // back as a closing tag.
+        QTest::newRow("blanks around a tag's text")
+            << QByteArray("<a>< /a><b/ >< / x>") << QByteArray("<a />\r\n<b />\r\n");
         QTest::newRow("closing tag at the end at top level is harmless")
             << QByteArray("<a/></a>") << QByteArray("<a />\r\n");
     }
@@ -223,8 +227,8 @@ private slots:
         QTest::addColumn<QByteArray>("input");
         QTest::newRow("empty markup") << QByteArray("<a><></a>");
         QTest::newRow("blank markup") << QByteArray("<a>< \t></a>");
-        // Found by fuzzing: it was written as "<>", which could not be read.
-        QTest::newRow("opening tag without a name") << QByteArray("<a>< / x>t</a>");
+        // Found by fuzzing: written back, this could not be read.
+        QTest::newRow("tag named like CDATA") << QByteArray("<a><\x01![cdata[x/></a>");
         QTest::newRow("only blanks") << QByteArray(" \r\n\t ");
         QTest::newRow("only a declaration") << QByteArray("<?xml version=\"1.0\" ?>");
         QTest::newRow("token after closing the tree") << QByteArray("<a/></a><b/>");
@@ -237,6 +241,17 @@ private slots:
         QFETCH(QByteArray, input);
         TXMLTree tree;
         QVERIFY_THROWS_EXCEPTION(EXMLParseError, LoadXMLText(input, &tree));
+    }
+
+    void tokensWithoutAName()
+    {
+        // Tokens given to the parser directly: an element needs a name.
+        TXMLTree tree;
+        tree.Lines = {"OT: x=\"1\""};
+        QVERIFY_THROWS_EXCEPTION(EXMLParseError, tree.ParseXML());
+        tree.Lines = {"ET: /"};
+        tree.ParseXML();
+        QCOMPARE(tree.Text(), QByteArray("< />\r\n"));
     }
 
     void deepButAllowedNesting()

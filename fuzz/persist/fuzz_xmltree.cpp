@@ -10,20 +10,6 @@ using namespace kelvor;
 
 namespace {
 
-// Written text read again and written once more.
-QByteArray Rewritten(const QByteArray& text)
-{
-    TXMLTree tree;
-    try {
-        LoadXMLText(text, &tree);
-    } catch (const EPersistError&) {
-        std::abort(); // what was written must read
-    }
-    if (tree.OpenElements() != 0)
-        std::abort();
-    return tree.Text();
-}
-
 // Bytes below the blank other than line breaks and tabs.
 bool HasControlBytes(const QByteArray& text)
 {
@@ -34,9 +20,9 @@ bool HasControlBytes(const QByteArray& text)
 }
 
 // Checks every node; true when a name changes once it is written with a
-// blank before "/>" and read again: one that still ends in "/" (only one is
-// dropped when it is read) or in a control byte (trimmed when read before a
-// blank).
+// blank before "/>" and read again: one that still ends in "/" (reading drops
+// one, writing before a blank another) or in a control byte (trimmed when
+// read before a blank).
 bool Walk(TXMLNode* node)
 {
     node->NamedCount();
@@ -44,10 +30,26 @@ bool Walk(TXMLNode* node)
         if (node->FindAttrItem(a->Name()) == nullptr && !a->Name().isEmpty())
             std::abort(); // every attribute is found by its name
     const QByteArray name = node->Name();
-    bool settles = !name.isEmpty() && (name.endsWith('/') || HasControlBytes(name.right(1)));
+    bool changes = !name.isEmpty() && (name.endsWith('/') || HasControlBytes(name.right(1)));
     for (TXMLNode* child : node->Nodes())
-        settles = Walk(child) || settles;
-    return settles;
+        changes = Walk(child) || changes;
+    return changes;
+}
+
+// Written text read again and written once more; changes tells whether a
+// name in it changes when it is written again.
+QByteArray Rewritten(const QByteArray& text, bool* changes)
+{
+    TXMLTree tree;
+    try {
+        LoadXMLText(text, &tree);
+    } catch (const EPersistError&) {
+        std::abort(); // what was written must read
+    }
+    if (tree.OpenElements() != 0)
+        std::abort();
+    *changes = Walk(&tree);
+    return tree.Text();
 }
 
 } // namespace
@@ -61,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const EPersistError&) {
         return 0;
     }
-    const bool settles = Walk(&tree);
+    const bool changes = Walk(&tree);
     if (tree.NodeCount() < 1 || tree.findNamedNode("root") == &tree)
         std::abort();
     const QByteArray text = tree.Text();
@@ -69,12 +71,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // is read, which may be inside an element written here: no round trip.
     if (text.isEmpty() || text.contains("<?xml"))
         return 0;
-    // What is written reads back to the same text; names of the kinds above
-    // settle after one round.
-    const QByteArray second = Rewritten(text);
-    if (second != text && !settles)
+    // What is written reads back to the same text, but for names of the
+    // kinds above, which change each time (one "/" less, say).
+    bool changesAgain = false;
+    const QByteArray second = Rewritten(text, &changesAgain);
+    if (second != text && !changes)
         std::abort();
-    if (Rewritten(second) != second)
+    bool unused = false;
+    if (Rewritten(second, &unused) != second && !changesAgain)
         std::abort();
     return 0;
 }

@@ -109,6 +109,9 @@ private slots:
         // it when read before a blank.
         QCOMPARE(Reparsed("<<//>"), QByteArray("<</ />\r\n"));
         QCOMPARE(Reparsed("<</ />"), QByteArray("<< />\r\n"));
+        // Each write and read takes two of many.
+        QCOMPARE(Reparsed("<a//// x=\"1\">"), QByteArray("<a// x=\"1\" />\r\n"));
+        QCOMPARE(Reparsed("<a// x=\"1\" />"), QByteArray("<a x=\"1\" />\r\n"));
     }
 
     void treeOfTheSubset()

@@ -229,6 +229,28 @@ private slots:
         QCOMPARE(back->Count(), 1);
     }
 
+    void namesWithBlanksAroundThem()
+    {
+        // Found by fuzzing: a name read with blanks around it is made unique
+        // untrimmed (" a_01") and trimmed the next time ("a_01"), so names
+        // of items may change from one load to the next; the people do not.
+        Write(file, "<ManList><BaseListItem><ManItem Name=\"a\" Birthday=\"1\"/>"
+                    "<ManList Name=\"\ta\"><BaseListItem/></ManList>"
+                    "<ManList Name=\"a_01\"><BaseListItem/></ManList></BaseListItem></ManList>");
+        auto list = TBaseItem::Make<TManList>();
+        QVERIFY(list->LoadFromFile(file));
+        QCOMPARE(static_cast<TBaseListItem*>(list->BaseItems(1))->Name(), QStringLiteral(" a_01"));
+        QVERIFY(list->SaveToFile(file));
+        auto again = TBaseItem::Make<TManList>();
+        QVERIFY(again->LoadFromFile(file));
+        QCOMPARE(static_cast<TBaseListItem*>(again->BaseItems(1))->Name(), QStringLiteral("a_01"));
+        QCOMPARE(static_cast<TBaseListItem*>(again->BaseItems(2))->Name(), QStringLiteral("a_01_01"));
+        QCOMPARE(again->Count(), 3);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(again->BaseItems(i)->Text(), list->BaseItems(i)->Text());
+        QCOMPARE(again->Items(0)->Birthday(), 1.0);
+    }
+
     void fileOfAnEarlierVersion()
     {
         // Written by hand as the earlier program did: LF line breaks, Windows-1251

@@ -110,18 +110,6 @@ TManItem* TManList::GetItem(int index) const
                                                                  : nullptr;
 }
 
-size_t TManItem::TextKey() const
-{
-    if (FText.isEmpty())
-        return qHash(ReadText().toCaseFolded());
-    // A text that is still the one the key was made of shares its data.
-    if (FKeyText.constData() != FText.constData() || FKeyText.size() != FText.size()) {
-        FKeyText = FText;
-        FKey = qHash(FText.toCaseFolded());
-    }
-    return FKey;
-}
-
 void TManList::Find(const QString& text, bool doctor, TDateTime birthday, int* sameDay,
                     int* anyDay) const
 {
@@ -135,23 +123,18 @@ void TManList::Find(const QString& text, bool doctor, TDateTime birthday, int* s
     const double day = std::trunc(birthday);
     // The entries lie all over memory: fetching those a few places ahead
     // while one is compared keeps the scan from waiting for each in turn.
+    // The key is read first, at the start of the entry; the rest only for
+    // the few entries with the same key.
     constexpr qsizetype kAhead = 8;
-    std::ptrdiff_t fieldsOffset = 0;
     const qsizetype n = FList.size();
     for (qsizetype i = 0; i < n; ++i) {
-        if (i + kAhead < n) {
-            const char* ahead = reinterpret_cast<const char*>(FList.at(i + kAhead));
-            __builtin_prefetch(ahead);
-            if (fieldsOffset)
-                __builtin_prefetch(ahead + fieldsOffset);
-        }
+        if (i + kAhead < n)
+            __builtin_prefetch(FList.at(i + kAhead));
         const TBaseItem* item = FList.at(i);
-        if (!item->ClassType()->InheritsFrom(&TManItem::ClassInfo))
+        if (item->TextKey() != key || !item->ClassType()->InheritsFrom(&TManItem::ClassInfo))
             continue;
         const auto* man = static_cast<const TManItem*>(item);
-        fieldsOffset = reinterpret_cast<const char*>(&man->FKey) - reinterpret_cast<const char*>(item);
-        if (man->FIsDoctor != doctor || man->TextKey() != key ||
-            man->ReadText().compare(text, Qt::CaseInsensitive) != 0)
+        if (man->FIsDoctor != doctor || man->ReadText().compare(text, Qt::CaseInsensitive) != 0)
             continue;
         if (anyDay && *anyDay < 0)
             *anyDay = static_cast<int>(i);

@@ -33,15 +33,9 @@ protected:
 private:
     friend class TManList;
 
-    // Hash of the case-folded text, so that a name is looked for among
-    // thousands quickly; computed again when the text is another.
-    size_t TextKey() const;
-
     bool FIsDoctor = false;
     int FFootLength = 0;
     TDateTime FBirthday = 0;
-    mutable QString FKeyText;
-    mutable size_t FKey = 0;
 };
 
 class TManList : public TBaseList {

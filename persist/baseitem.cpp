@@ -204,6 +204,18 @@ void TBaseItem::Assign(const TBaseItem* source)
     WriteVisible(source->FVisible);
 }
 
+size_t TBaseItem::TextKey() const
+{
+    if (FText.isEmpty())
+        return qHash(ReadText().toCaseFolded());
+    // A text that is still the one the key was made of shares its data.
+    if (FKeyText.constData() != FText.constData() || FKeyText.size() != FText.size()) {
+        FKeyText = FText;
+        FTextKey = qHash(FText.toCaseFolded());
+    }
+    return FTextKey;
+}
+
 QString TBaseItem::XMLIdent() const
 {
     if (!FXMLIdent.isEmpty())

@@ -141,6 +141,10 @@ public:
 
     QVariant Values(const QString& name) const { return GetValue(name); }
 
+    // Hash of ReadText() folded to one letter case: texts equal ignoring
+    // letter case have equal keys.
+    size_t TextKey() const;
+
     // Copies text, note, enabled and visible.
     virtual void Assign(const TBaseItem* source);
     // The element name: the registered name, else the class name without "T".
@@ -178,9 +182,12 @@ protected:
     // their items.
     void LeaveOwner();
 
-    // First, next to the object's header: finding an item by its text in a
-    // long list then touches little memory per item.
+    // First, next to the object's header, with the hash of its folded form:
+    // finding an item by its text in a long list then touches little memory
+    // per item.
     QString FText;
+    mutable QString FKeyText;
+    mutable size_t FTextKey = 0;
     qint32 FState = 0;
     qint32 FTag = 0;
     bool FUTF8;

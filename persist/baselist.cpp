@@ -282,10 +282,26 @@ bool TBaseList::SaveToXML(TXMLNode* node)
         TXMLNode* listNode = node->findNamedNode(listName);
         if (!listNode)
             listNode = node->AddNode(listName);
+        // Items of one class follow each other: their element name is looked
+        // up once and shared, and each element gets room for as many
+        // attributes as the one before.
+        QString lastIdent;
+        QByteArray identBytes;
+        bool registered = false;
+        qsizetype attributes = 0;
         for (TBaseItem* item : std::as_const(FList)) {
             const QString ident = item->XMLIdent();
-            if (FindXMLClass(ident))
-                item->SaveToXML(listNode->AddNode(UnicodeToCp1251(ident)));
+            if (identBytes.isNull() || ident != lastIdent) {
+                lastIdent = ident;
+                identBytes = UnicodeToCp1251(ident);
+                registered = FindXMLClass(ident) != nullptr;
+            }
+            if (!registered)
+                continue;
+            TXMLNode* child = listNode->AddNode(identBytes);
+            child->ReserveAttributes(attributes);
+            item->SaveToXML(child);
+            attributes = child->Attributes().size();
         }
     }
     FModify = false;

@@ -338,7 +338,7 @@ TXMLNode* TXMLNode::AddNodeFromTag(QByteArrayView tagText, const TXMLValue& valu
         else
             child->SetName(name.toByteArray());
         if (previous)
-            child->FAttributes.reserve(previous->FAttributes.size());
+            child->ReserveAttributes(previous->FAttributes.size());
         while (a < tagText.size()) {
             const qsizetype eq = tagText.indexOf('=', a);
             if (eq < 0)
@@ -366,9 +366,24 @@ TXMLNode* TXMLNode::AddNodeFromTag(QByteArrayView tagText, const TXMLValue& valu
     return child;
 }
 
+void TXMLNode::ReserveAttributes(qsizetype count)
+{
+    FAttributes.reserve(count);
+    const qsizetype more = count - FAttributes.size() - FAttrRoom;
+    if (more > 0 && FAttrRoom == 0) {
+        FAttrBlocks.push_back(std::make_unique<std::byte[]>(more * sizeof(TXMLAttribute)));
+        FAttrNext = FAttrBlocks.back().get();
+        FAttrRoom = more;
+    }
+}
+
 TXMLAttribute* TXMLNode::AddAttribute(const QByteArray& name, const TXMLValue& value)
 {
-    auto* attr = new TXMLAttribute(this, name, value);
+    if (FAttrRoom == 0)
+        ReserveAttributes(qMax<qsizetype>(4, 2 * FAttributes.size()));
+    auto* attr = new (FAttrNext) TXMLAttribute(this, name, value);
+    FAttrNext += sizeof(TXMLAttribute);
+    --FAttrRoom;
     FAttributes.append(attr);
     return attr;
 }
@@ -382,8 +397,12 @@ void TXMLNode::ClearNodes()
 
 void TXMLNode::ClearAttributes()
 {
-    qDeleteAll(FAttributes);
+    for (TXMLAttribute* a : std::as_const(FAttributes))
+        a->~TXMLAttribute();
     FAttributes.clear();
+    FAttrBlocks.clear();
+    FAttrNext = nullptr;
+    FAttrRoom = 0;
 }
 
 TXMLAttribute* TXMLNode::FindAttrItem(const QByteArray& name) const

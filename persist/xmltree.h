@@ -20,7 +20,10 @@
 #include <QList>
 #include <QString>
 
+#include <cstddef>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace kelvor {
 
@@ -33,7 +36,6 @@ public:
     using TEvent = std::function<void(TXMLAttribute*)>;
 
     TXMLAttribute(TXMLNode* owner, const QByteArray& name, const TXMLValue& value);
-    virtual ~TXMLAttribute();
     TXMLAttribute(const TXMLAttribute&) = delete;
     TXMLAttribute& operator=(const TXMLAttribute&) = delete;
 
@@ -48,6 +50,11 @@ public:
 
     // OnChange, then the owner's Changed.
     virtual void Changed();
+
+protected:
+    // The owner node frees its attributes (ClearAttributes).
+    virtual ~TXMLAttribute();
+    friend class TXMLNode;
 
 private:
     TXMLNode* FOwner;
@@ -99,6 +106,7 @@ public:
     // A child built from the text of an opening or empty tag with its attributes.
     TXMLNode* AddNodeEx(const QByteArray& tagText, const TXMLValue& value = TXMLValue());
     TXMLAttribute* AddAttribute(const QByteArray& name, const TXMLValue& value);
+    void ReserveAttributes(qsizetype count);
     void ClearNodes();
     void ClearAttributes();
 
@@ -140,6 +148,11 @@ private:
     TXMLValue FValue;
     QList<TXMLNode*> FNodes;
     QList<TXMLAttribute*> FAttributes;
+    // The attributes live in blocks of the node's own, mostly one: a large
+    // document then frees a block per element rather than every attribute.
+    std::vector<std::unique_ptr<std::byte[]>> FAttrBlocks;
+    std::byte* FAttrNext = nullptr;
+    qsizetype FAttrRoom = 0;
     TXMLNode* FParent;
     TXMLValueType FValueType = xvtString;
     double FId = 0;

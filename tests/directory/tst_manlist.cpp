@@ -78,6 +78,22 @@ private slots:
         QCOMPARE(list->IndexOf(QStringLiteral("Иванов "), false, 0), -1); // text as given
     }
 
+    void foundByTheTextItHasNow()
+    {
+        list->Add(QStringLiteral("Ёлкин"), false, 0);
+        QCOMPARE(list->IndexOf(QStringLiteral("ёЛКИН"), false, 0), 0);
+        list->Items(0)->SetText(QStringLiteral("Палкин"));
+        QCOMPARE(list->IndexOf(QStringLiteral("Ёлкин"), false, 0), -1);
+        QCOMPARE(list->IndexOf(QStringLiteral("палкин"), false, 0), 0);
+        // An entry without text goes by its name, then by its class name.
+        list->AddName(QStringLiteral("Безымянный"), &TManItem::ClassInfo);
+        QCOMPARE(list->IndexOf(QStringLiteral("безымянный"), false, 0), 1);
+        list->Items(1)->SetName(QStringLiteral("Другой"));
+        QCOMPARE(list->IndexOf(QStringLiteral("Другой"), false, 0), 1);
+        list->Items(1)->SetName(QString());
+        QCOMPARE(list->IndexOf(QStringLiteral("TManItem"), false, 0), 1);
+    }
+
     void anotherBirthdayExtendsTheText()
     {
         list->Add(QStringLiteral("Петров"), false, Day(1980, 3, 3));

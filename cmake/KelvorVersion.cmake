@@ -68,7 +68,7 @@ function(kelvor_embed_version target)
     list(GET entries ${j} value)
     _kelvor_version_literal(name "${name}")
     _kelvor_version_literal(value "${value}")
-    string(APPEND strings "    spec.Strings[${count}] = {${name}, ${value}};\n")
+    string(APPEND strings "    conf.Strings[${count}] = {${name}, ${value}};\n")
     math(EXPR count "${count} + 1")
   endforeach()
 
@@ -79,18 +79,18 @@ function(kelvor_embed_version target)
 
 namespace {
 
-constexpr kelvor::verblock::TSpec Spec()
+constexpr kelvor::verblock::TSpec BlockLayout()
 {
-    kelvor::verblock::TSpec spec;
+    kelvor::verblock::TSpec conf;
     const std::uint16_t version[4] = {${c_version}};
     for (int i = 0; i < 4; ++i)
-        spec.FileVersion[i] = spec.ProductVersion[i] = version[i];
-    spec.Flags = $<IF:$<CONFIG:Debug>,kelvor::verblock::ffDebug,0>;
-${strings}    spec.StringCount = ${count};
-    return spec;
+        conf.FileVersion[i] = conf.ProductVersion[i] = version[i];
+    conf.Flags = $<IF:$<CONFIG:Debug>,kelvor::verblock::ffDebug,0>;
+${strings}    conf.StringCount = ${count};
+    return conf;
 }
 
-constexpr kelvor::verblock::TSpec kSpec = Spec();
+constexpr kelvor::verblock::TSpec kSpec = BlockLayout();
 
 [[gnu::used, gnu::section(\".kelvor_version\")]] constinit const auto kelvor_version_block =
     kelvor::verblock::MakeBlock<kelvor::verblock::BlockSize(kSpec)>(kSpec);

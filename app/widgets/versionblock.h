@@ -66,7 +66,7 @@ constexpr std::uint32_t Fnv1a(const unsigned char* data, std::size_t size)
 
 // Writes the block into out (or only counts its bytes when out is null) and
 // returns its size.
-constexpr std::size_t WriteBlock(const TSpec& spec, unsigned char* out)
+constexpr std::size_t WriteBlock(const TSpec& conf, unsigned char* out)
 {
     std::size_t pos = 0;
     auto put8 = [&](unsigned v) {
@@ -95,16 +95,16 @@ constexpr std::size_t WriteBlock(const TSpec& spec, unsigned char* out)
     put32(0);
     put32(0);
     const std::size_t payload = pos;
-    if (spec.WithFixed) {
+    if (conf.WithFixed) {
         record(rtFixed, kFixedSize);
         const std::uint32_t fixed[13] = {kFixedSignature,
                                          0x00010000,
-                                         high(spec.FileVersion),
-                                         low(spec.FileVersion),
-                                         high(spec.ProductVersion),
-                                         low(spec.ProductVersion),
+                                         high(conf.FileVersion),
+                                         low(conf.FileVersion),
+                                         high(conf.ProductVersion),
+                                         low(conf.ProductVersion),
                                          ffMask,
-                                         spec.Flags,
+                                         conf.Flags,
                                          0,
                                          1, // an application
                                          0,
@@ -113,13 +113,13 @@ constexpr std::size_t WriteBlock(const TSpec& spec, unsigned char* out)
         for (std::uint32_t v : fixed)
             put32(v);
     }
-    if (spec.WithTranslation) {
+    if (conf.WithTranslation) {
         record(rtTranslation, 4);
-        put16(spec.Language);
-        put16(spec.CodePage);
+        put16(conf.Language);
+        put16(conf.CodePage);
     }
-    for (std::size_t i = 0; i < spec.StringCount; ++i) {
-        const TEntry& e = spec.Strings[i];
+    for (std::size_t i = 0; i < conf.StringCount; ++i) {
+        const TEntry& e = conf.Strings[i];
         record(rtString, e.Name.size() + 1 + e.Value.size());
         for (char c : e.Name)
             put8(static_cast<unsigned char>(c));
@@ -140,15 +140,15 @@ constexpr std::size_t WriteBlock(const TSpec& spec, unsigned char* out)
     return pos;
 }
 
-constexpr std::size_t BlockSize(const TSpec& spec)
+constexpr std::size_t BlockSize(const TSpec& conf)
 {
-    return WriteBlock(spec, nullptr);
+    return WriteBlock(conf, nullptr);
 }
 
-template <std::size_t N> constexpr std::array<unsigned char, N> MakeBlock(const TSpec& spec)
+template <std::size_t N> constexpr std::array<unsigned char, N> MakeBlock(const TSpec& conf)
 {
     std::array<unsigned char, N> block{};
-    WriteBlock(spec, block.data());
+    WriteBlock(conf, block.data());
     return block;
 }
 

@@ -41,10 +41,10 @@ struct TChain {
     {
         auto backend = std::make_unique<TSimulatedHidBackend>();
         sim = backend.get();
-        TSimulatedDeviceSpec spec;
-        spec.Rate = rate;
-        spec.Source = std::make_shared<TSyntheticSway>(7, rate > 0 ? rate : 1000);
-        sim->AddDevice(spec);
+        TSimulatedDeviceSpec conf;
+        conf.Rate = rate;
+        conf.Source = std::make_shared<TSyntheticSway>(7, rate > 0 ? rate : 1000);
+        sim->AddDevice(conf);
         fm = std::make_unique<TfmUSBZazo>(std::move(backend));
         fm->SetOnDataEvent([this](QObject*, const QByteArray& line) {
             // A recording: every reading stored, as during a seance.
@@ -81,10 +81,10 @@ BENCHMARK(BM_ReportChain)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime
 void BM_HandOverOnly(benchmark::State& state)
 {
     auto backend = std::make_unique<TSimulatedHidBackend>();
-    TSimulatedDeviceSpec spec;
-    spec.Rate = 0;
-    spec.Source = std::make_shared<TSyntheticSway>(7, 1000);
-    backend->AddDevice(spec);
+    TSimulatedDeviceSpec conf;
+    conf.Rate = 0;
+    conf.Source = std::make_shared<TSyntheticSway>(7, 1000);
+    backend->AddDevice(conf);
     THidController ctl(std::move(backend));
     qint64 handled = 0;
     ctl.SetOnDeviceData([&](THidDevice*, quint8, const quint8*, quint16) { ++handled; });
@@ -137,11 +137,11 @@ void BM_StopLatency(benchmark::State& state)
 {
     const bool blocked = state.range(0) == 1;
     auto backend = std::make_unique<TSimulatedHidBackend>();
-    TSimulatedDeviceSpec spec;
-    spec.Rate = 0;
+    TSimulatedDeviceSpec conf;
+    conf.Rate = 0;
     if (blocked)
-        spec.Source = std::make_shared<TSyntheticSway>(7, 1000);
-    backend->AddDevice(spec);
+        conf.Source = std::make_shared<TSyntheticSway>(7, 1000);
+    backend->AddDevice(conf);
     THidController ctl(std::move(backend));
     ctl.SetOnDeviceData([](THidDevice*, quint8, const quint8*, quint16) {});
     while (ctl.Count() == 0)

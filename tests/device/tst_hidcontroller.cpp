@@ -49,13 +49,13 @@ struct TFixture {
     int Add(const QString& product, bool rw = true, std::shared_ptr<TReportSource> src = {},
             double rate = 0)
     {
-        TSimulatedDeviceSpec spec;
-        spec.ProductName = product;
-        spec.ReadWriteAccess = rw;
-        spec.Source = std::move(src);
-        spec.Rate = rate;
-        spec.InputReportLength = 32;
-        return sim->AddDevice(spec);
+        TSimulatedDeviceSpec conf;
+        conf.ProductName = product;
+        conf.ReadWriteAccess = rw;
+        conf.Source = std::move(src);
+        conf.Rate = rate;
+        conf.InputReportLength = 32;
+        return sim->AddDevice(conf);
     }
 };
 

@@ -30,10 +30,10 @@ struct TFixture {
     {
         auto backend = std::make_unique<TSimulatedHidBackend>();
         sim = backend.get();
-        TSimulatedDeviceSpec spec;
-        spec.Source = std::move(src);
-        spec.Rate = rate;
-        id = sim->AddDevice(spec);
+        TSimulatedDeviceSpec conf;
+        conf.Source = std::move(src);
+        conf.Rate = rate;
+        id = sim->AddDevice(conf);
         ctl = std::make_unique<THidController>(std::move(backend));
         ctl->SetOnDeviceData([this](THidDevice*, quint8, const quint8* data, quint16 size) {
             const QByteArray text(reinterpret_cast<const char*>(data), size);

@@ -220,10 +220,10 @@ private slots:
     void pacesReportsAtTheRate()
     {
         TSimulatedHidBackend backend;
-        TSimulatedDeviceSpec spec;
-        spec.Rate = 50;
-        spec.Source = std::make_shared<TSyntheticSway>(3, 50);
-        backend.AddDevice(spec);
+        TSimulatedDeviceSpec conf;
+        conf.Rate = 50;
+        conf.Source = std::make_shared<TSyntheticSway>(3, 50);
+        backend.AddDevice(conf);
         quint32 code = 0;
         auto reader = backend.OpenReader(backend.Enumerate().at(0), code);
         QVERIFY(reader);
@@ -242,9 +242,9 @@ private slots:
     void unpluggingFailsReadsAndPluggingGivesANewConnection()
     {
         TSimulatedHidBackend backend;
-        TSimulatedDeviceSpec spec;
-        spec.Source = std::make_shared<TSyntheticSway>(3, 100);
-        const int id = backend.AddDevice(spec);
+        TSimulatedDeviceSpec conf;
+        conf.Source = std::make_shared<TSyntheticSway>(3, 100);
+        const int id = backend.AddDevice(conf);
         const THidDeviceInfo first = backend.Enumerate().at(0);
         quint32 code = 0;
         auto reader = backend.OpenReader(first, code);
@@ -266,8 +266,8 @@ private slots:
         QVERIFY(!backend.OpenReader(first, code));
         QVERIFY(backend.OpenReader(second, code));
 
-        spec.ReadWriteAccess = false;
-        backend.AddDevice(spec);
+        conf.ReadWriteAccess = false;
+        backend.AddDevice(conf);
         QVERIFY(!backend.CanOpenReadWrite(backend.Enumerate().at(1)));
         QVERIFY(!backend.OpenReader(backend.Enumerate().at(1), code));
         QCOMPARE(code, quint32(EACCES));

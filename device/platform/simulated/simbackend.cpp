@@ -14,7 +14,7 @@ using TClock = std::chrono::steady_clock;
 
 struct TSimulatedHidBackend::TState {
     int Id = 0;
-    TSimulatedDeviceSpec Spec;
+    TSimulatedDeviceSpec BlockLayout;
     QByteArray Path;
 
     std::mutex Mutex;
@@ -53,9 +53,9 @@ public:
         auto& s = *FState;
         std::unique_lock lk(s.Mutex);
         const auto deadline = TClock::now() + std::chrono::milliseconds(timeoutMs);
-        const bool paced = s.Spec.Rate > 0;
+        const bool paced = s.BlockLayout.Rate > 0;
         const auto period = paced ? std::chrono::duration_cast<TClock::duration>(
-                                        std::chrono::duration<double>(1.0 / s.Spec.Rate))
+                                        std::chrono::duration<double>(1.0 / s.BlockLayout.Rate))
                                   : TClock::duration::zero();
         for (;;) {
             if (!s.Plugged || s.Connection != FConnection) {
@@ -69,7 +69,7 @@ public:
             }
             const auto now = TClock::now();
             TClock::time_point wake = deadline;
-            if (s.Spec.Source && !s.Exhausted) {
+            if (s.BlockLayout.Source && !s.Exhausted) {
                 bool due = !paced;
                 if (paced) {
                     if (!s.Scheduled) {
@@ -83,14 +83,14 @@ public:
                     wake = std::min(wake, s.NextDue);
                 }
                 if (due) {
-                    std::optional<TSimReport> r = s.Spec.Source->Next();
+                    std::optional<TSimReport> r = s.BlockLayout.Source->Next();
                     if (!r) {
                         s.Exhausted = true;
                         continue;
                     }
                     s.NextDue += period;
                     ++s.Sent;
-                    return Store(*r, s.Spec.InputReportLength, buffer, length);
+                    return Store(*r, s.BlockLayout.InputReportLength, buffer, length);
                 }
             }
             if (now >= deadline)
@@ -179,12 +179,12 @@ std::unique_ptr<TSimulatedHidBackend>
 TSimulatedHidBackend::FromConfig(const TSimulatedPlatformConfig& config, QString& error)
 {
     auto backend = std::make_unique<TSimulatedHidBackend>();
-    TSimulatedDeviceSpec spec;
-    spec.Rate = config.Rate;
+    TSimulatedDeviceSpec conf;
+    conf.Rate = config.Rate;
     if (config.Synthetic) {
         const quint32 seed =
             config.Seed != 0 ? config.Seed : QRandomGenerator::global()->generate();
-        spec.Source = std::make_shared<TSyntheticSway>(seed, config.Rate);
+        conf.Source = std::make_shared<TSyntheticSway>(seed, config.Rate);
     } else {
         auto reports = LoadRecording(config.FileName, error);
         if (!reports)
@@ -192,10 +192,10 @@ TSimulatedHidBackend::FromConfig(const TSimulatedPlatformConfig& config, QString
         int longest = 0;
         for (const TSimReport& r : std::as_const(*reports))
             longest = std::max(longest, static_cast<int>(r.Data.size()) + 1);
-        spec.InputReportLength = static_cast<quint16>(std::min(longest, 4097));
-        spec.Source = std::make_shared<TRecordingReplay>(std::move(*reports), config.Loop);
+        conf.InputReportLength = static_cast<quint16>(std::min(longest, 4097));
+        conf.Source = std::make_shared<TRecordingReplay>(std::move(*reports), config.Loop);
     }
-    const int id = backend->AddDevice(spec);
+    const int id = backend->AddDevice(conf);
     if (config.ReplugSeconds > 0)
         backend->StartReplugCycle(id, config.ReplugSeconds);
     if (config.ErrorSeconds > 0)
@@ -220,13 +220,13 @@ TSimulatedHidBackend::FindPath(const QByteArray& path) const
     return nullptr;
 }
 
-int TSimulatedHidBackend::AddDevice(const TSimulatedDeviceSpec& spec)
+int TSimulatedHidBackend::AddDevice(const TSimulatedDeviceSpec& conf)
 {
     auto s = std::make_shared<TState>();
     {
         std::lock_guard lk(FMutex);
         s->Id = FNextId++;
-        s->Spec = spec;
+        s->BlockLayout = conf;
         s->Path = "sim:" + QByteArray::number(s->Id);
         FDevices[s->Id] = s;
     }
@@ -340,10 +340,10 @@ QList<THidDeviceInfo> TSimulatedHidBackend::Enumerate()
         THidDeviceInfo info;
         info.Path = s->Path;
         info.Instance = s->Instance();
-        info.Attributes = s->Spec.Attributes;
+        info.Attributes = s->BlockLayout.Attributes;
         if (s->FailedProductQueries == 0)
-            info.ProductName = s->Spec.ProductName;
-        info.InputReportLength = s->Spec.InputReportLength;
+            info.ProductName = s->BlockLayout.ProductName;
+        info.InputReportLength = s->BlockLayout.InputReportLength;
         out.append(info);
     }
     return out;
@@ -355,7 +355,7 @@ bool TSimulatedHidBackend::CanOpenReadWrite(const THidDeviceInfo& info)
     if (!s)
         return false;
     std::lock_guard lk(s->Mutex);
-    return s->Plugged && s->Spec.ReadWriteAccess;
+    return s->Plugged && s->BlockLayout.ReadWriteAccess;
 }
 
 QString TSimulatedHidBackend::QueryProductString(const THidDeviceInfo& info)
@@ -368,7 +368,7 @@ QString TSimulatedHidBackend::QueryProductString(const THidDeviceInfo& info)
         --s->FailedProductQueries;
         return {};
     }
-    return s->Plugged ? s->Spec.ProductName : QString();
+    return s->Plugged ? s->BlockLayout.ProductName : QString();
 }
 
 std::unique_ptr<THidReader> TSimulatedHidBackend::OpenReader(const THidDeviceInfo& info,
@@ -384,7 +384,7 @@ std::unique_ptr<THidReader> TSimulatedHidBackend::OpenReader(const THidDeviceInf
         error = ENOENT;
         return nullptr;
     }
-    if (!s->Spec.ReadWriteAccess) {
+    if (!s->BlockLayout.ReadWriteAccess) {
         error = EACCES;
         return nullptr;
     }

@@ -53,7 +53,7 @@ public:
                                                             QString& error);
 
     // Plugs a new device in; returns its id.
-    int AddDevice(const TSimulatedDeviceSpec& spec);
+    int AddDevice(const TSimulatedDeviceSpec& conf);
     void Unplug(int id);
     // Plugs an unplugged device in again, as a new connection.
     void Plug(int id);

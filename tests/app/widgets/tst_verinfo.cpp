@@ -18,26 +18,26 @@ using namespace kelvor;
 namespace
 {
 
-verblock::TSpec Spec(bool withDate)
+verblock::TSpec BlockLayout(bool withDate)
 {
-    verblock::TSpec spec;
+    verblock::TSpec conf;
     const std::uint16_t v[4] = {2, 0, 5, 7};
     for (int i = 0; i < 4; ++i)
-        spec.FileVersion[i] = spec.ProductVersion[i] = v[i];
-    spec.Strings[0] = {"FileVersion", "2.0.5.7"};
-    spec.Strings[1] = {"ProductName", "Кельвор"};
-    spec.StringCount = 2;
+        conf.FileVersion[i] = conf.ProductVersion[i] = v[i];
+    conf.Strings[0] = {"FileVersion", "2.0.5.7"};
+    conf.Strings[1] = {"ProductName", "Кельвор"};
+    conf.StringCount = 2;
     if (withDate) {
-        spec.Strings[2] = {"DateBuild", "01.02.2020"};
-        spec.StringCount = 3;
+        conf.Strings[2] = {"DateBuild", "01.02.2020"};
+        conf.StringCount = 3;
     }
-    return spec;
+    return conf;
 }
 
-QByteArray Block(const verblock::TSpec& spec)
+QByteArray Block(const verblock::TSpec& conf)
 {
-    std::vector<unsigned char> bytes(verblock::BlockSize(spec));
-    verblock::WriteBlock(spec, bytes.data());
+    std::vector<unsigned char> bytes(verblock::BlockSize(conf));
+    verblock::WriteBlock(conf, bytes.data());
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
 }
 
@@ -106,7 +106,7 @@ void TstVerInfo::blockInsideOtherBytes()
     // A stray magic before the block (as in the reader's own code) is passed over.
     const QString name = Write(QStringLiteral("inside.bin"),
                                QByteArray(1000, 'x') + Magic() + QByteArray(40, '\x07') +
-                                   Block(Spec(true)) + QByteArray(5000, '\0'));
+                                   Block(BlockLayout(true)) + QByteArray(5000, '\0'));
     const TRFileInfo info(name);
     QCOMPARE(info.FileVersion(), QStringLiteral("2.0.5.7"));
     QCOMPARE(info.GetFileInfo(vikDateBuild), QStringLiteral("01.02.2020"));
@@ -117,12 +117,12 @@ void TstVerInfo::errors_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("message");
 
-    const QByteArray good = Block(Spec(true));
+    const QByteArray good = Block(BlockLayout(true));
     QByteArray damaged = good;
     damaged[damaged.size() - 3] = damaged[damaged.size() - 3] ^ 0x40;
-    verblock::TSpec noTranslation = Spec(true);
+    verblock::TSpec noTranslation = BlockLayout(true);
     noTranslation.WithTranslation = false;
-    verblock::TSpec noFixed = Spec(true);
+    verblock::TSpec noFixed = BlockLayout(true);
     noFixed.WithFixed = false;
 
     QTest::newRow("text file") << QByteArray("no version here\n")
@@ -152,7 +152,7 @@ void TstVerInfo::errors()
 
 void TstVerInfo::dateFromFileWithoutDateBuild()
 {
-    const QString name = Write(QStringLiteral("nodate.bin"), Block(Spec(false)));
+    const QString name = Write(QStringLiteral("nodate.bin"), Block(BlockLayout(false)));
     QFile f(name);
     QVERIFY(f.open(QIODevice::ReadWrite));
     QVERIFY(f.setFileTime(QDateTime(QDate(2017, 3, 5), QTime(12, 0)),
@@ -161,7 +161,7 @@ void TstVerInfo::dateFromFileWithoutDateBuild()
     QCOMPARE(GetVersionTextOf(name, true), QStringLiteral("2.0.5.7 (05.03.2017)"));
     QCOMPARE(GetVersionTextOf(name, false), QStringLiteral("2.0.5.7"));
 
-    const QString dated = Write(QStringLiteral("dated.bin"), Block(Spec(true)));
+    const QString dated = Write(QStringLiteral("dated.bin"), Block(BlockLayout(true)));
     QCOMPARE(GetVersionTextOf(dated, true), QStringLiteral("2.0.5.7 (01.02.2020)"));
 }
 
@@ -182,9 +182,9 @@ void TstVerInfo::fileWithoutBlockGivesNoText()
 
 void TstVerInfo::buildFlags()
 {
-    verblock::TSpec spec = Spec(true);
-    spec.Flags = verblock::ffDebug | verblock::ffPreRelease | 0x40; // 0x40 is outside the mask
-    const TRFileInfo info(Write(QStringLiteral("flags.bin"), Block(spec)));
+    verblock::TSpec conf = BlockLayout(true);
+    conf.Flags = verblock::ffDebug | verblock::ffPreRelease | 0x40; // 0x40 is outside the mask
+    const TRFileInfo info(Write(QStringLiteral("flags.bin"), Block(conf)));
     QVERIFY(HasMask(info.MaskFile(), fmiDebug));
     QVERIFY(HasMask(info.MaskFile(), fmiPreRelease));
     QVERIFY(!HasMask(info.MaskFile(), fmiPrivateBuild));
@@ -196,7 +196,7 @@ void TstVerInfo::buildFlags()
 
 void TstVerInfo::stringTablePaths()
 {
-    const TRFileInfo info(Write(QStringLiteral("paths.bin"), Block(Spec(true))));
+    const TRFileInfo info(Write(QStringLiteral("paths.bin"), Block(BlockLayout(true))));
     QCOMPARE(info.QueryValue(QStringLiteral("\\StringFileInfo\\041904b0\\FileVersion")),
              std::optional<QByteArray>("2.0.5.7"));
     QCOMPARE(info.QueryValue(QStringLiteral("\\StringFileInfo\\040904b0\\FileVersion")),

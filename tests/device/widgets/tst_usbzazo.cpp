@@ -62,7 +62,7 @@ struct TPanel {
     }
 };
 
-TSimulatedDeviceSpec Spec(const QString& product, std::shared_ptr<TReportSource> src = {},
+TSimulatedDeviceSpec BlockLayout(const QString& product, std::shared_ptr<TReportSource> src = {},
                           bool rw = true, double rate = 200)
 {
     TSimulatedDeviceSpec s;
@@ -132,11 +132,11 @@ private slots:
     void listsEveryDeviceUntickedAndChecksItOut()
     {
         TPanel p([](TSimulatedHidBackend& s) {
-            s.AddDevice(Spec(QStringLiteral("RERUDERA"), Counter()));
-            TSimulatedDeviceSpec anon = Spec(QString());
+            s.AddDevice(BlockLayout(QStringLiteral("RERUDERA"), Counter()));
+            TSimulatedDeviceSpec anon = BlockLayout(QString());
             anon.Attributes = {0x4D8, 0x3F, 1};
             s.AddDevice(anon);
-            s.AddDevice(Spec(QStringLiteral("Keyboard"), {}, false));
+            s.AddDevice(BlockLayout(QStringLiteral("Keyboard"), {}, false));
         });
         p.Listed(3);
         QCOMPARE(p.Dev()->item(0)->text(), QStringLiteral("RERUDERA"));
@@ -160,8 +160,8 @@ private slots:
     void readSwitchFollowsTheSelectedEntry()
     {
         TPanel p([](TSimulatedHidBackend& s) {
-            s.AddDevice(Spec(QStringLiteral("RERUDERA"), Counter()));
-            s.AddDevice(Spec(QStringLiteral("Keyboard"), {}, false));
+            s.AddDevice(BlockLayout(QStringLiteral("RERUDERA"), Counter()));
+            s.AddDevice(BlockLayout(QStringLiteral("Keyboard"), {}, false));
         });
         p.Listed(2);
         // Not ticked: pressing Read releases it again.
@@ -200,8 +200,8 @@ private slots:
     void getZazoSelectsTicksAndStartsThePlatform()
     {
         TPanel p([](TSimulatedHidBackend& s) {
-            s.AddDevice(Spec(QStringLiteral("Mouse"), Counter()));
-            s.AddDevice(Spec(QStringLiteral("Zazo rerudera"), Counter()));
+            s.AddDevice(BlockLayout(QStringLiteral("Mouse"), Counter()));
+            s.AddDevice(BlockLayout(QStringLiteral("Zazo rerudera"), Counter()));
         });
         p.Listed(2);
         QCOMPARE(p.Dev()->currentRow(), 0);
@@ -230,9 +230,9 @@ private slots:
     void everyPlatformInAnyCaseProducesLines()
     {
         TPanel p([](TSimulatedHidBackend& s) {
-            s.AddDevice(Spec(QStringLiteral("Keyboard"), Counter()));
-            s.AddDevice(Spec(QStringLiteral("rerudera one"), Counter()));
-            s.AddDevice(Spec(QStringLiteral("ReRuDeRa two"), Counter()));
+            s.AddDevice(BlockLayout(QStringLiteral("Keyboard"), Counter()));
+            s.AddDevice(BlockLayout(QStringLiteral("rerudera one"), Counter()));
+            s.AddDevice(BlockLayout(QStringLiteral("ReRuDeRa two"), Counter()));
         });
         p.Listed(3);
         QVERIFY(!p.fm->GetZazo(true));
@@ -256,7 +256,7 @@ private slots:
     void linesReachASeance()
     {
         TPanel p([](TSimulatedHidBackend& s) {
-            s.AddDevice(Spec(QStringLiteral("RERUDERA"), Counter(), true, 500));
+            s.AddDevice(BlockLayout(QStringLiteral("RERUDERA"), Counter(), true, 500));
         });
         TZazoList seance;
         p.fm->SetOnDataEvent([&](QObject*, const QByteArray& line) { seance.Add(line, false); });
@@ -277,8 +277,8 @@ private slots:
     {
         int id = 0;
         TPanel p([&](TSimulatedHidBackend& s) {
-            s.AddDevice(Spec(QStringLiteral("Mouse")));
-            id = s.AddDevice(Spec(QStringLiteral("RERUDERA"), Counter()));
+            s.AddDevice(BlockLayout(QStringLiteral("Mouse")));
+            id = s.AddDevice(BlockLayout(QStringLiteral("RERUDERA"), Counter()));
         });
         p.Listed(2);
         p.fm->GetZazo(true);
@@ -308,12 +308,12 @@ private slots:
     void otherDeviceChangeDoesNotLoseThePlatform()
     {
         TPanel p([](TSimulatedHidBackend& s) {
-            s.AddDevice(Spec(QStringLiteral("RERUDERA"), Counter()));
+            s.AddDevice(BlockLayout(QStringLiteral("RERUDERA"), Counter()));
         });
         p.Listed(1);
         p.fm->GetZazo(true);
         QTRY_VERIFY_WITH_TIMEOUT(p.fm->GetZazo(true), 5000);
-        p.sim->AddDevice(Spec(QStringLiteral("Mouse")));
+        p.sim->AddDevice(BlockLayout(QStringLiteral("Mouse")));
         QTRY_COMPARE_WITH_TIMEOUT(p.Dev()->count(), 2, 5000);
         QVERIFY(!p.Ticked(0));
         QVERIFY(!p.fm->GetZazo(true));
@@ -324,7 +324,7 @@ private slots:
     void platformWithoutAccessIsListedButNeverRead()
     {
         TPanel p([](TSimulatedHidBackend& s) {
-            s.AddDevice(Spec(QStringLiteral("RERUDERA"), Counter(), false));
+            s.AddDevice(BlockLayout(QStringLiteral("RERUDERA"), Counter(), false));
         });
         p.Listed(1);
         QVERIFY(!p.fm->DeviceOf(0)->HasReadWriteAccess());
@@ -340,7 +340,7 @@ private slots:
     {
         int id = 0;
         TPanel p([&](TSimulatedHidBackend& s) {
-            id = s.AddDevice(Spec(QStringLiteral("RERUDERA"), Counter()));
+            id = s.AddDevice(BlockLayout(QStringLiteral("RERUDERA"), Counter()));
         });
         p.Listed(1);
         p.sim->InjectReadErrors(id, 2, EIO);
@@ -354,7 +354,7 @@ private slots:
     void historyKeepsAtMost500Lines()
     {
         TPanel p([](TSimulatedHidBackend& s) {
-            s.AddDevice(Spec(QStringLiteral("RERUDERA")));
+            s.AddDevice(BlockLayout(QStringLiteral("RERUDERA")));
         });
         p.Listed(1);
         THidDevice* dev = p.fm->DeviceOf(0);
@@ -474,7 +474,7 @@ private slots:
     void firstShowReleasesRead()
     {
         TPanel p([](TSimulatedHidBackend& s) {
-            s.AddDevice(Spec(QStringLiteral("RERUDERA"), Counter()));
+            s.AddDevice(BlockLayout(QStringLiteral("RERUDERA"), Counter()));
         });
         p.Listed(1);
         p.fm->GetZazo(true);
@@ -487,8 +487,8 @@ private slots:
     void closingWhileReportsFlow()
     {
         auto p = std::make_unique<TPanel>([](TSimulatedHidBackend& s) {
-            s.AddDevice(Spec(QStringLiteral("RERUDERA one"), Counter(), true, 0));
-            s.AddDevice(Spec(QStringLiteral("RERUDERA two"), Counter(), true, 0));
+            s.AddDevice(BlockLayout(QStringLiteral("RERUDERA one"), Counter(), true, 0));
+            s.AddDevice(BlockLayout(QStringLiteral("RERUDERA two"), Counter(), true, 0));
         });
         p->Listed(2);
         p->fm->GetZazo(true);

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
+#include <unistd.h>
 #include <QSaveFile>
 #include <QSet>
 
@@ -391,6 +393,26 @@ bool TBaseList::LoadFromFile(const QString& fileName)
     return result;
 }
 
+namespace {
+
+// The old file becomes the backup without ever leaving its own name: a second
+// name (a hard link, or a copy where links are not possible) is made for it
+// and renamed over the backup in one step. So at every moment the file holds
+// the old or the new content, and the backup a complete earlier one.
+void ReplaceBackup(const QString& name, const QString& backup)
+{
+    const QString next = backup + QStringLiteral(".new");
+    QFile::remove(next); // left by a save that was interrupted
+    const QByteArray from = QFile::encodeName(name);
+    const QByteArray to = QFile::encodeName(next);
+    if (::link(from.constData(), to.constData()) != 0 && !QFile::copy(name, next))
+        return;
+    if (::rename(to.constData(), QFile::encodeName(backup).constData()) != 0)
+        QFile::remove(next);
+}
+
+} // namespace
+
 bool TBaseList::SaveToFile(const QString& fileName)
 {
     const QString name = fileName.isEmpty() ? FFileName : fileName;
@@ -416,12 +438,10 @@ bool TBaseList::SaveToFile(const QString& fileName)
                 // an existing backup is kept then.
                 if (!backup.isEmpty()) {
                     const QFileInfo old(name);
-                    if (old.exists() && old.size() > 0) {
-                        QFile::remove(backup);
-                        QFile::rename(name, backup);
-                    } else if (!QFileInfo::exists(backup)) {
+                    if (old.exists() && old.size() > 0)
+                        ReplaceBackup(name, backup);
+                    else if (!QFileInfo::exists(backup))
                         QFile(backup).open(QIODevice::WriteOnly);
-                    }
                 }
                 result = file.commit();
             }

@@ -139,7 +139,7 @@ private slots:
 
         QElapsedTimer total;
         total.start();
-        int kills = 0, completedSaves = 0, missingName = 0, leftovers = 0;
+        int kills = 0, completedSaves = 0, backupCaughtUp = 0, leftovers = 0;
         int seen[2] = {0, 0};
         // 30 kills, or fewer when the time is up (but never fewer than 5).
         while (kills < 30 && (kills < 5 || total.elapsed() < 20000)) {
@@ -189,30 +189,23 @@ private slots:
                 QCOMPARE(LoadedVersion(k, file, ref), v);
                 current = v;
             } else {
-                // Only the directory may be caught between moving the old
-                // file to the backup and putting the new one in its place;
-                // loading then reads the backup.
-                QVERIFY2(
-                    withBackup && hasBackup,
-                    qPrintable(QStringLiteral("kill %1: \"%2\" is gone").arg(kills).arg(name)));
-                ++missingName;
+                QFAIL(qPrintable(QStringLiteral("kill %1: \"%2\" is gone").arg(kills).arg(name)));
             }
             if (hasBackup) {
                 const int b = VersionOf(ReadAll(backup), ref);
                 QVERIFY2(b >= 0,
                          qPrintable(
                              QStringLiteral("kill %1: the backup is neither version").arg(kills)));
-                if (hasName)
-                    QVERIFY2(b != current, "the backup is not the previous version");
-                else
-                    current = b;
+                // Between renewing the backup and putting the new file in
+                // place, both hold the old version; otherwise the backup is
+                // the version before the file's.
+                if (b == current)
+                    ++backupCaughtUp;
                 auto list = TBaseItem::Make<TManList>();
                 QVERIFY(list->LoadFromFile(file));
-                QCOMPARE(list->LoadedFileName(), hasName ? file : backup);
-            } else if (withBackup) {
-                // Caught between removing the old backup and moving the file
-                // there: the file itself is whole.
-                QVERIFY(hasName);
+                QCOMPARE(list->LoadedFileName(), file);
+            } else {
+                QVERIFY(!withBackup);
             }
             ++seen[current];
 
@@ -228,8 +221,8 @@ private slots:
             }
         }
         qInfo("%d kills in %lld ms after %d completed saves: version 0 left %d times, "
-              "version 1 %d times, name missing (backup read) %d times, %d unfinished new files",
-              kills, total.elapsed(), completedSaves, seen[0], seen[1], missingName, leftovers);
+              "version 1 %d times, backup equal to the file %d times, %d unfinished new files",
+              kills, total.elapsed(), completedSaves, seen[0], seen[1], backupCaughtUp, leftovers);
         QVERIFY(kills >= 5);
         QVERIFY(completedSaves > 0);
     }

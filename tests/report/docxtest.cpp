@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProcess>
 #include <QTest>
 #include <QXmlStreamReader>
 
@@ -277,6 +278,22 @@ void BuildSampleReport(TWordDocument& ADoc)
         results.SetColumnWidth(c, 46);
     for (TWdBorderType side : {wdBorderTop, wdBorderBottom, wdBorderLeft, wdBorderRight})
         results.SetBorder(side, wdLineStyleDouble);
+}
+
+QString RunTool(const QString& AProgram, const QStringList& AArgs, int ATimeoutMs,
+                QString* AError)
+{
+    QProcess p;
+    p.start(AProgram, AArgs);
+    if (!p.waitForFinished(ATimeoutMs) || p.exitStatus() != QProcess::NormalExit ||
+        p.exitCode() != 0) {
+        p.kill();
+        p.waitForFinished();
+        *AError = AProgram + QLatin1String(": ") + p.errorString() + QLatin1Char(' ') +
+                  QString::fromLocal8Bit(p.readAllStandardError());
+        return QString();
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace kelvor::test

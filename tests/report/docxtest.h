@@ -8,6 +8,8 @@
 #include <QMap>
 #include <QString>
 
+#include <QStringList>
+
 namespace kelvor::test
 {
 
@@ -46,5 +48,10 @@ bool IsBold(const TNode& ARun);
 void BuildSampleReport(TWordDocument& ADoc);
 inline constexpr int SampleResultRows = 27;
 inline constexpr int SampleResultColumns = 4;
+
+// Runs a tool to its end; its standard output, or a null text with the reason
+// in AError when it failed or took longer than ATimeoutMs.
+QString RunTool(const QString& AProgram, const QStringList& AArgs, int ATimeoutMs,
+                QString* AError);
 
 } // namespace kelvor::test

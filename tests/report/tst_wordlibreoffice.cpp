@@ -18,26 +18,6 @@
 using namespace kelvor;
 using namespace kelvor::test;
 
-namespace
-{
-
-QString Run(const QString& AProgram, const QStringList& AArgs, int ATimeoutMs, QString* AError)
-{
-    QProcess p;
-    p.start(AProgram, AArgs);
-    if (!p.waitForFinished(ATimeoutMs) || p.exitStatus() != QProcess::NormalExit ||
-        p.exitCode() != 0) {
-        p.kill();
-        p.waitForFinished();
-        *AError = AProgram + QLatin1String(": ") + p.errorString() + QLatin1Char(' ') +
-                  QString::fromLocal8Bit(p.readAllStandardError());
-        return QString();
-    }
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-} // namespace
-
 class TestWordLibreOffice : public QObject
 {
     Q_OBJECT
@@ -61,7 +41,7 @@ private slots:
         const QString profile =
             QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString();
         QString error;
-        Run(soffice,
+        RunTool(soffice,
             {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
              QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
              dir.path(), docx},
@@ -71,7 +51,7 @@ private slots:
         QVERIFY2(QFile::exists(pdf), "no PDF was written");
 
         const QString text =
-            Run(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, 30000, &error);
+            RunTool(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, 30000, &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         for (const char* s :
              {"КЕЛЬВОРИЧЕСКОЕ ИССЛЕДОВАНИЕ", "Ф.И.О.Пациента:", "Иванов Иван Иванович", "ЗАПИСИ",

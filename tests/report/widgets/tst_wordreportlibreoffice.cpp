@@ -19,26 +19,6 @@
 using namespace kelvor;
 using namespace kelvor::test;
 
-namespace
-{
-
-QString Run(const QString& AProgram, const QStringList& AArgs, int ATimeoutMs, QString* AError)
-{
-    QProcess p;
-    p.start(AProgram, AArgs);
-    if (!p.waitForFinished(ATimeoutMs) || p.exitStatus() != QProcess::NormalExit ||
-        p.exitCode() != 0) {
-        p.kill();
-        p.waitForFinished();
-        *AError = AProgram + QLatin1String(": ") + p.errorString() + QLatin1Char(' ') +
-                  QString::fromLocal8Bit(p.readAllStandardError());
-        return QString();
-    }
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-} // namespace
-
 class TestWordReportLibreOffice : public QObject
 {
     Q_OBJECT
@@ -61,7 +41,7 @@ private slots:
         const QString profile =
             QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString();
         QString error;
-        Run(soffice,
+        RunTool(soffice,
             {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
              QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
              dir.path(), docx},
@@ -71,7 +51,7 @@ private slots:
         QVERIFY2(QFile::exists(pdf), "no PDF was written");
 
         const QString text =
-            Run(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, 30000, &error);
+            RunTool(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, 30000, &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         const QStringList pages = text.split(QLatin1Char('\f'));
         QVERIFY(pages.size() >= 2);
@@ -87,7 +67,7 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("Время сеанса")));
 
         // Two statokinesiograms and two stabilograms (each may carry a mask).
-        const QString images = Run(pdfimages, {QStringLiteral("-list"), pdf}, 30000, &error);
+        const QString images = RunTool(pdfimages, {QStringLiteral("-list"), pdf}, 30000, &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         int pictures = 0;
         for (const QString& line : images.split(QLatin1Char('\n')))

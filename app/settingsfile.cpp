@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <unistd.h>
 
 namespace kelvor {
 
@@ -132,7 +133,7 @@ bool SaveSettings(const QString& AFileName)
     QSaveFile f(name);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    if (f.write(bytes) != bytes.size())
+    if (f.write(bytes) != bytes.size() || !f.flush() || ::fsync(f.handle()) != 0)
         return false;
     return f.commit();
 }

@@ -7,6 +7,9 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 namespace kelvor {
 
@@ -213,6 +216,14 @@ bool TZazoProcedure::SaveToFile(const QString& AFileName) const
     if (!f.open(QIODevice::WriteOnly))
         return false;
     SaveToStream(&f);
+    // Synced before the rename: a full disk may only show here.
+    if (!f.flush() || ::fsync(f.handle()) != 0) {
+        const QString reason = f.error() != QFileDevice::NoError
+                                   ? f.errorString()
+                                   : QString::fromLocal8Bit(std::strerror(errno));
+        f.cancelWriting();
+        throw EWriteError(reason.toStdString());
+    }
     if (!f.commit())
         throw EWriteError(f.errorString().toStdString());
     return true;

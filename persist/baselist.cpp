@@ -416,6 +416,7 @@ void ReplaceBackup(const QString& name, const QString& backup)
 bool TBaseList::SaveToFile(const QString& fileName)
 {
     const QString name = fileName.isEmpty() ? FFileName : fileName;
+    FLastSaveFailed = true;
     if (name.isEmpty() || QFileInfo(name).isDir())
         return false;
     // Neither the file nor its backup could be read into this list: keep both.
@@ -432,7 +433,10 @@ bool TBaseList::SaveToFile(const QString& fileName)
             data += "\r\n";
             data += NormalizeLineBreaks(tree.Text());
             QSaveFile file(name);
-            if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size()) {
+            // Flushed and synced first: a full disk shows here, before the
+            // backup is touched.
+            if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() &&
+                file.flush() && ::fsync(file.handle()) == 0) {
                 // The new content is complete: now the old file becomes the
                 // backup. A missing or empty old file is not worth a backup;
                 // an existing backup is kept then.
@@ -450,6 +454,7 @@ bool TBaseList::SaveToFile(const QString& fileName)
         result = false;
     }
     FModify = false;
+    FLastSaveFailed = !result;
     return result;
 }
 

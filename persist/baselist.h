@@ -63,6 +63,9 @@ public:
     virtual void GetItemList(TStringItems& strings, TBaseItemClass itemClass = nullptr) const;
     virtual bool LoadFromFile(const QString& fileName);
     virtual bool SaveToFile(const QString& fileName = QString());
+    // The last save did not reach the disk: the list holds changes its file
+    // lacks until a save succeeds.
+    bool LastSaveFailed() const { return FLastSaveFailed; }
 
     void Assign(const TBaseItem* source) override;
     bool ReadModify() const override;
@@ -94,6 +97,7 @@ private:
     // A file whose load failed together with its existing backup: saving
     // over it would destroy both.
     QString FUnreadFile;
+    bool FLastSaveFailed = false;
 };
 
 class TBaseMoveList : public TBaseList {

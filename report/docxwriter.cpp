@@ -655,10 +655,11 @@ QByteArray TWordDocument::ToDocx() const
 void TWordDocument::SaveAs(const QString& AFileName) const
 {
     const auto failure = [&AFileName](const QString& AReason) {
-        return EWordError(QStringLiteral("Cannot save file \"%1\". %2")
+        // The operator reads this in the error box of the export.
+        return EWordError(QStringLiteral("Не удалось сохранить файл \"%1\". %2")
                               .arg(QDir::toNativeSeparators(AFileName), AReason));
     };
-    if (AFileName.isEmpty()) throw failure(QStringLiteral("No file name"));
+    if (AFileName.isEmpty()) throw failure(QStringLiteral("Имя файла не задано."));
     const QByteArray bytes = ToDocx();
 
     // The new file grows beside the target under a temporary name and

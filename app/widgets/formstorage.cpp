@@ -10,6 +10,7 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QWidget>
+#include <unistd.h>
 
 namespace kelvor
 {
@@ -231,7 +232,9 @@ bool TIniFile::UpdateFile() const
     const QByteArray bytes = IsCp1251Encodable(text) ? UnicodeToCp1251(text)
                                                      : QByteArray("\xEF\xBB\xBF") + text.toUtf8();
     QSaveFile f(FFileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return false;
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush() ||
+        ::fsync(f.handle()) != 0)
+        return false;
     return f.commit();
 }
 

@@ -479,7 +479,20 @@ void TFmMain::closeEvent(QCloseEvent* event)
     s.PacientFIO = Edit2->text().trimmed();
     s.Birthday = DateFromQt(DateTimePicker2->date());
     s.FootLength = UpDown3->Position();
-    SaveSettings();
+    // A directory whose last save failed is tried once more; what still
+    // cannot be written is lost on closing, so the operator decides.
+    QStringList unsaved;
+    if (FManList && FManList->LastSaveFailed() && !FManList->SaveToFile(ManListFileName()))
+        unsaved << ManListFileName();
+    if (!SaveSettings())
+        unsaved << SettingsFileName();
+    if (!unsaved.isEmpty() &&
+        PromptMessage(UnsavedFilesText(unsaved) +
+                          QStringLiteral("Закрыть программу без сохранения этих данных?"),
+                      dkWarning, DialogButtons({dbYes, dbNo}), dbNo) != mrYes) {
+        event->ignore();
+        return;
+    }
     Timer1->stop();
     HidePageForm(fmAbout, this);
     HidePageForm(fmUSBZazo, this);

@@ -169,6 +169,8 @@ private:
     void FreeProcedure();
     // True when there are no unsaved seances, or the operator lets them go.
     bool ConfirmDiscard();
+    // "Could not write" lines for the files, with what to check.
+    static QString UnsavedFilesText(const QStringList& AFiles);
     void RemoveAllSeries();
 
     std::unique_ptr<TManList> FManList;

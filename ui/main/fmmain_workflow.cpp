@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -96,15 +97,25 @@ void TFmMain::btnStartOperClick(QObject* Sender)
                 man->SetFootLength(FProc->FootLength());
             }
         }
-        FManList->SaveToFile(ManListFileName());
+        QStringList unsaved;
+        if (!FManList->SaveToFile(ManListFileName()))
+            unsaved << ManListFileName();
 
         TSettingsValues& s = Settings();
         s.DoctorFIO = FProc->DoctorFIO();
         s.PacientFIO = FProc->PacientFIO();
         s.Birthday = FProc->Birthday();
         s.FootLength = FProc->FootLength();
-        SaveSettings();
+        if (!SaveSettings())
+            unsaved << SettingsFileName();
         UpdateVisio();
+        // The procedure goes on; the operator learns that the directory or
+        // the settings are only in memory while there is time to free space.
+        if (!unsaved.isEmpty())
+            PromptMessage(UnsavedFilesText(unsaved) +
+                              QStringLiteral("Изменения остаются в памяти программы и будут "
+                                             "записаны при следующем сохранении."),
+                          dkWarning, DialogButtons({dbOK}));
         return;
     }
     if (Sender == btnStopOper) {
@@ -158,6 +169,15 @@ void TFmMain::btnOpenProcClick()
         PromptMessage(QStringLiteral("Файл \"%1\" повреждён: %2.\r\nПоказано то, что удалось прочитать.")
                           .arg(fileName, error),
                       dkError, DialogButtons({dbOK}));
+}
+
+QString TFmMain::UnsavedFilesText(const QStringList& AFiles)
+{
+    QString text;
+    for (const QString& f : AFiles)
+        text += QStringLiteral("Не удалось записать файл \"%1\".\r\n")
+                    .arg(QDir::toNativeSeparators(f));
+    return text + QStringLiteral("Проверьте, есть ли место на диске и можно ли писать в папку.\r\n");
 }
 
 bool TFmMain::ConfirmDiscard()

@@ -1,0 +1,303 @@
+// Saving from the main window on a full disk or into a folder without write
+// permission: the operator is told, the old files keep their content, no
+// half-written file is left beside them, and what could not be saved stays in
+// the program until a later save succeeds.
+#include "app/prompt.h"
+#include "app/settingsfile.h"
+#include "core/clock.h"
+#include "core/procedure.h"
+#include "core/settings.h"
+#include "core/widgets/calcres.h"
+#include "core/zazolist.h"
+#include "device/widgets/updown.h"
+#include "device/widgets/usbzazo.h"
+#include "directory/manlist.h"
+#include "fsfaults.h"
+#include "ui/main/fmmain.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+#include <optional>
+#include <variant>
+
+using namespace kelvor;
+using namespace kelvor::test;
+
+namespace
+{
+
+QByteArray ReadAll(const QString& fileName)
+{
+    QFile f(fileName);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool WriteAll(const QString& fileName, const QByteArray& bytes)
+{
+    QFile f(fileName);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QStringList Entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                                  QDir::Name);
+}
+
+// One of the two faults, on the folder, while it lives.
+class TFault
+{
+public:
+    TFault(bool AFullDisk, const QString& AFolder)
+    {
+        if (AFullDisk)
+            FFault.emplace<TFullDisk>();
+        else
+            FFault.emplace<TReadOnlyFolder>(AFolder);
+    }
+    bool Active() const
+    {
+        return std::visit([](const auto& f) { return f.Active(); }, FFault);
+    }
+
+private:
+    std::variant<TFullDisk, TReadOnlyFolder> FFault{std::in_place_index<0>};
+};
+
+} // namespace
+
+class TestSaveFaults : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+    TManualClock clock{45000.5};
+    std::unique_ptr<TClockGuard> guard;
+    std::unique_ptr<TPromptLog> prompts;
+    std::unique_ptr<TFmMain> fm;
+
+    QString DataDir() const { return dir->filePath(QStringLiteral("data")); }
+    QString DocsDir() const { return dir->filePath(QStringLiteral("docs")); }
+
+    void Open()
+    {
+        qputenv("KELVOR_SIMULATED_PLATFORM", "synthetic,rate=200,seed=3");
+        fm = std::make_unique<TFmMain>();
+        qunsetenv("KELVOR_SIMULATED_PLATFORM");
+        fm->show();
+        QVERIFY(QTest::qWaitForWindowExposed(fm.get()));
+        fm->Timer1->stop(); // the test runs the ticks
+    }
+
+    bool Poll()
+    {
+        clock.AdvanceMs(3100);
+        fm->Timer1Timer();
+        return fm->WeightPresent();
+    }
+
+    // "Создать" for the names typed in, then one seance of at least 50
+    // samples, kept.
+    void CreateAndRecord()
+    {
+        fm->Edit1->setText(QStringLiteral("Врачева В.В."));
+        fm->Edit2->setText(QStringLiteral("Больной Б.Б."));
+        fm->btnStartOper->click();
+        QVERIFY(fm->Proc());
+        QTRY_VERIFY_WITH_TIMEOUT(Poll(), 30000);
+        fm->udSeance->SetPosition(60);
+        fm->btnStart->click();
+        QVERIFY(fm->IsMeasuring());
+        QTRY_VERIFY_WITH_TIMEOUT(fm->LiveSeance()->Count() >= 50, 30000);
+        prompts->Answers = {mrYes};
+        fm->btnStop->click();
+        QCOMPARE(fm->Proc()->Count(), 1);
+        prompts->Entries.clear();
+    }
+
+    // The last message: one error or warning that names the file.
+    void CheckTold(const QString& fileName, TDialogKind kind)
+    {
+        QVERIFY2(!prompts->Entries.isEmpty(), "the failure was not shown");
+        const auto& e = prompts->Entries.last();
+        QCOMPARE(e.Kind, kind);
+        QVERIFY2(e.Msg.contains(QDir::toNativeSeparators(fileName)), qPrintable(e.Msg));
+        qInfo("shown: %s", qPrintable(e.Msg));
+    }
+
+private slots:
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("data")));
+        QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("docs")));
+        qputenv("KELVOR_DATA_DIR", DataDir().toUtf8());
+        ResetMeasurementSettings();
+        Settings() = TSettingsValues();
+        clock.Set(45000.5);
+        guard = std::make_unique<TClockGuard>(&clock);
+        prompts = std::make_unique<TPromptLog>();
+    }
+
+    void cleanup()
+    {
+        if (fm && fm->IsMeasuring()) {
+            prompts->Answers = {mrNo};
+            fm->btnStop->click();
+        }
+        if (fm && !fm->btnStartOper->isEnabled()) {
+            prompts->FileAnswers.clear();
+            fm->btnStopOper->click();
+        }
+        prompts->Answers = {mrYes}; // close even when a file cannot be written
+        fm.reset();
+        prompts.reset();
+        guard.reset();
+        dir.reset();
+    }
+
+    void procedureAndReport_data()
+    {
+        QTest::addColumn<bool>("fullDisk");
+        QTest::addColumn<bool>("report");
+        QTest::newRow("procedure, full disk") << true << false;
+        QTest::newRow("procedure, read-only folder") << false << false;
+        QTest::newRow("report, full disk") << true << true;
+        QTest::newRow("report, read-only folder") << false << true;
+    }
+
+    // "Закончить" and "Выгрузить в MS WORD" over an earlier file.
+    void procedureAndReport()
+    {
+        QFETCH(bool, fullDisk);
+        QFETCH(bool, report);
+        Open();
+        CreateAndRecord();
+        const QString file =
+            QDir(DocsDir()).filePath(report ? QStringLiteral("отчёт.docx") : QStringLiteral("п.std"));
+        const QByteArray old("an earlier file of the same name");
+        QVERIFY(WriteAll(file, old));
+        const QStringList before = Entries(DocsDir());
+
+        {
+            TFault fault(fullDisk, DocsDir());
+            QVERIFY(fault.Active());
+            prompts->FileAnswers = {file};
+            if (report)
+                fm->fclsCalcRes->pmiSaveWorrd->trigger();
+            else
+                fm->btnStopOper->click();
+        }
+        CheckTold(file, dkError);
+        QCOMPARE(ReadAll(file), old);
+        QCOMPARE(Entries(DocsDir()), before);
+        // Nothing recorded is lost: the procedure stays open with its seance
+        // and is saved once the disk takes it.
+        QVERIFY(fm->Proc());
+        QCOMPARE(fm->Proc()->Count(), 1);
+        const int samples = fm->Proc()->Items(0)->Count();
+
+        prompts->Entries.clear();
+        prompts->FileAnswers = {file};
+        if (report)
+            fm->fclsCalcRes->pmiSaveWorrd->trigger();
+        else
+            fm->fclsCalcRes->pmiSaveAs->trigger();
+        QVERIFY2(prompts->Entries.isEmpty(), qPrintable(prompts->Entries.value(0).Msg));
+        QCOMPARE(Entries(DocsDir()), before);
+        if (report) {
+            QVERIFY(ReadAll(file).startsWith("PK\x03\x04"));
+        } else {
+            TZazoProcedure back;
+            QVERIFY(back.LoadFromFile(file));
+            QCOMPARE(back.Count(), 1);
+            QCOMPARE(back.Items(0)->Count(), samples);
+            QCOMPARE(back.PacientFIO(), fm->Proc()->PacientFIO());
+        }
+    }
+
+    void directoryAndSettings_data()
+    {
+        QTest::addColumn<bool>("fullDisk");
+        QTest::newRow("full disk") << true;
+        QTest::newRow("read-only folder") << false;
+    }
+
+    // "Создать" writes the directory and the settings; closing writes the
+    // settings and whatever the directory still lacks.
+    void directoryAndSettings()
+    {
+        QFETCH(bool, fullDisk);
+        // An earlier session's files.
+        {
+            auto list = TBaseItem::Make<TManList>();
+            QCOMPARE(list->Add(QStringLiteral("Прежний П.П."), false, 30000), 0);
+            QVERIFY(list->SaveToFile(ManListFileName()));
+            Settings().PacientFIO = QStringLiteral("Прежний П.П.");
+            QVERIFY(SaveSettings());
+            Settings() = TSettingsValues();
+        }
+        const QByteArray oldList = ReadAll(ManListFileName());
+        const QByteArray oldSettings = ReadAll(SettingsFileName());
+        Open();
+        const QStringList before = Entries(DataDir());
+
+        const QString doctor = QStringLiteral("Новый Врач");
+        const QString patient = QStringLiteral("Новый Пациент");
+        {
+            TFault fault(fullDisk, DataDir());
+            QVERIFY(fault.Active());
+            fm->Edit1->setText(doctor);
+            fm->Edit2->setText(patient);
+            fm->btnStartOper->click();
+            QVERIFY(fm->Proc());
+            CheckTold(ManListFileName(), dkWarning);
+            CheckTold(SettingsFileName(), dkWarning);
+            QCOMPARE(ReadAll(ManListFileName()), oldList);
+            QCOMPARE(ReadAll(SettingsFileName()), oldSettings);
+            QCOMPARE(Entries(DataDir()), before);
+            // Kept in memory.
+            QVERIFY(fm->ManList()->IndexOf(patient, false, -1) >= 0);
+
+            prompts->Entries.clear();
+            prompts->FileAnswers.clear();
+            fm->btnStopOper->click(); // no seance: "Данные пусты!"
+            QVERIFY(fm->btnStartOper->isEnabled());
+
+            // Closing while the files still cannot be written: the operator
+            // may stay.
+            prompts->Entries.clear();
+            prompts->Answers = {mrNo};
+            QVERIFY(!fm->close());
+            QVERIFY(fm->isVisible());
+            CheckTold(ManListFileName(), dkWarning);
+            CheckTold(SettingsFileName(), dkWarning);
+            QCOMPARE(ReadAll(ManListFileName()), oldList);
+            QCOMPARE(Entries(DataDir()), before);
+        }
+
+        // The space is back: closing saves what was kept.
+        prompts->Entries.clear();
+        QVERIFY(fm->close());
+        QVERIFY2(prompts->Entries.isEmpty(), qPrintable(prompts->Entries.value(0).Msg));
+        auto list = TBaseItem::Make<TManList>();
+        QVERIFY(list->LoadFromFile(ManListFileName()));
+        QVERIFY(list->IndexOf(patient, false, -1) >= 0);
+        QVERIFY(list->IndexOf(doctor, true, -1) >= 0);
+        QVERIFY(list->IndexOf(QStringLiteral("Прежний П.П."), false, -1) >= 0);
+        Settings() = TSettingsValues();
+        QVERIFY(LoadSettings());
+        QCOMPARE(Settings().PacientFIO, patient);
+        QCOMPARE(Settings().DoctorFIO, doctor);
+    }
+};
+
+QTEST_MAIN(TestSaveFaults)
+#include "tst_savefaults.moc"

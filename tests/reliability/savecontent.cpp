@@ -1,11 +1,15 @@
 #include "savecontent.h"
 
 #include "app/settingsfile.h"
+#include "app/widgets/formstorage.h"
 #include "core/clock.h"
 #include "core/procedure.h"
 #include "core/settings.h"
 #include "core/zazolist.h"
 #include "directory/manlist.h"
+#include "report/worddocument.h"
+
+#include <exception>
 
 namespace kelvor
 {
@@ -18,6 +22,10 @@ bool SaveKindFromName(const QString& name, TSaveKind& kind)
         kind = TSaveKind::Directory;
     else if (name == QLatin1String("settings"))
         kind = TSaveKind::Settings;
+    else if (name == QLatin1String("placement"))
+        kind = TSaveKind::Placement;
+    else if (name == QLatin1String("report"))
+        kind = TSaveKind::Report;
     else
         return false;
     return true;
@@ -70,6 +78,57 @@ void SetSettingsVersion(int version)
     NormalizeZero = version;
 }
 
+QString PlacementMark(int version)
+{
+    return QStringLiteral("Поле_%1_").arg(version).repeated(version == 0 ? 12 : 2);
+}
+
+QString ReportText(int version)
+{
+    QString text;
+    const int lines = version == 0 ? 20000 : 6000;
+    for (int i = 0; i < lines; ++i)
+        text += QStringLiteral("Отчёт версии %1, строка %2: %3\r").arg(version).arg(i).arg(i * 7919 % 10007);
+    return text;
+}
+
+namespace
+{
+
+// As the windows keep their placement: the file is read, its sections
+// changed and written anew. Both versions hold the same sections and keys,
+// so the result does not depend on what was there.
+bool SavePlacementVersion(int version, const QString& fileName)
+{
+    TIniFile ini(fileName);
+    for (int form = 0; form < 300; ++form) {
+        const QString section = QStringLiteral("TfdlgMan%1").arg(form);
+        ini.WriteInteger(section, QStringLiteral("Flags"), 0);
+        ini.WriteInteger(section, QStringLiteral("ShowCmd"), 1 + version);
+        ini.WriteInteger(section, QStringLiteral("PixelsPerInch"), 96);
+        ini.WriteString(section, QStringLiteral("MinMaxPos"), QStringLiteral("-1,-1,-1,-1"));
+        ini.WriteString(section, QStringLiteral("NormPos"),
+                        QStringLiteral("%1,%2,%3,%4").arg(form).arg(version).arg(640).arg(480));
+        ini.WriteBool(section, QStringLiteral("Visible"), version == 0);
+        ini.WriteString(section, QStringLiteral("ActiveControl"), PlacementMark(version));
+    }
+    return ini.UpdateFile();
+}
+
+bool SaveReportVersion(int version, const QString& fileName)
+{
+    TWordDocument doc;
+    doc.Range().SetText(ReportText(version));
+    try {
+        doc.SaveAs(fileName);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool SaveVersion(TSaveKind kind, int version, const QString& fileName)
 {
     switch (kind) {
@@ -80,6 +139,10 @@ bool SaveVersion(TSaveKind kind, int version, const QString& fileName)
     case TSaveKind::Settings:
         SetSettingsVersion(version);
         return SaveSettings(fileName);
+    case TSaveKind::Placement:
+        return SavePlacementVersion(version, fileName);
+    case TSaveKind::Report:
+        return SaveReportVersion(version, fileName);
     }
     return false;
 }

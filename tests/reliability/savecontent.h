@@ -12,9 +12,10 @@ namespace kelvor
 class TZazoProcedure;
 class TManList;
 
-enum class TSaveKind { Procedure, Directory, Settings };
+enum class TSaveKind { Procedure, Directory, Settings, Placement, Report };
 
-// "procedure", "directory" or "settings"; false for anything else.
+// "procedure", "directory", "settings", "placement" or "report"; false for
+// anything else.
 bool SaveKindFromName(const QString& name, TSaveKind& kind);
 
 // Version 0 is the larger one, so a truncated version 0 can never pass for
@@ -23,6 +24,11 @@ std::unique_ptr<TZazoProcedure> MakeProcedureVersion(int version);
 std::unique_ptr<TManList> MakeDirectoryVersion(int version);
 // Sets the process-wide settings to the version.
 void SetSettingsVersion(int version);
+// The value a window placement file of the version holds in every section
+// under "ActiveControl".
+QString PlacementMark(int version);
+// The text of the report of the version.
+QString ReportText(int version);
 
 // Writes the version of the kind to the file the way the program does.
 bool SaveVersion(TSaveKind kind, int version, const QString& fileName);

@@ -3,7 +3,7 @@
 // what is left.
 //   kelvor_save_loop KIND FILE FIRST         loop, starting with version FIRST
 //   kelvor_save_loop KIND FILE FIRST once    one save, then exit
-// KIND: procedure, directory or settings. Prints "saving" once the versions
+// KIND: procedure, directory, settings, placement or report. Prints "saving" once the versions
 // are built, right before the first save, and "saved" after every save.
 #include "core/procedure.h"
 #include "directory/manlist.h"
@@ -27,6 +27,8 @@ bool SaveOnce(TSaveKind kind, int version, TZazoProcedure* const procs[2], TManL
     case TSaveKind::Directory:
         return lists[version]->SaveToFile(file);
     case TSaveKind::Settings:
+    case TSaveKind::Placement:
+    case TSaveKind::Report:
         return SaveVersion(kind, version, file);
     }
     return false;
@@ -42,7 +44,8 @@ int main(int argc, char** argv)
     if (args.size() < 4 || !SaveKindFromName(args[1], kind) ||
         (args[3] != QLatin1String("0") && args[3] != QLatin1String("1"))) {
         std::fprintf(stderr,
-                     "usage: kelvor_save_loop procedure|directory|settings FILE 0|1 [once]\n");
+                     "usage: kelvor_save_loop procedure|directory|settings|placement|report FILE 0|1 "
+                     "[once]\n");
         return 2;
     }
     const QString file = args[2];

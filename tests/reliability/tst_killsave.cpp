@@ -4,11 +4,13 @@
 // exactly one of the two versions, never a mix or a truncated file; for the
 // directory the backup must hold a complete earlier version as well.
 #include "app/settingsfile.h"
+#include "app/widgets/formstorage.h"
 #include "core/procedure.h"
 #include "core/settings.h"
 #include "directory/manlist.h"
 #include "persist/baselist.h"
 #include "savecontent.h"
+#include "tests/report/docxtest.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -30,6 +32,20 @@ QByteArray ReadAll(const QString& fileName)
 {
     QFile f(fileName);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// What must be equal between two saves of one version: the bytes, but for a
+// report every part except the document properties, which carry the time of
+// saving and the name of the program that saved.
+QByteArray Comparable(TSaveKind kind, const QByteArray& bytes)
+{
+    if (kind != TSaveKind::Report) return bytes;
+    const QMap<QString, QByteArray> parts = test::ReadZip(bytes);
+    QByteArray out;
+    for (auto it = parts.cbegin(); it != parts.cend(); ++it)
+        if (!it.key().startsWith(QLatin1String("docProps/")))
+            out += it.key().toUtf8() + '\0' + it.value() + '\0';
+    return out;
 }
 
 // Which version the bytes are; -1 for neither.
@@ -86,6 +102,28 @@ class TestKillSave : public QObject
             }
             return -1;
         }
+        case TSaveKind::Placement: {
+            const TIniFile ini(file);
+            for (int v = 0; v < 2; ++v)
+                if (ini.ReadString(QStringLiteral("TfdlgMan0"), QStringLiteral("ActiveControl")) ==
+                        PlacementMark(v) &&
+                    ini.ReadString(QStringLiteral("TfdlgMan299"),
+                                   QStringLiteral("ActiveControl")) == PlacementMark(v))
+                    return v;
+            return -1;
+        }
+        case TSaveKind::Report: {
+            const QString text = QString::fromUtf8(
+                test::ReadZip(ReadAll(file)).value(QStringLiteral("word/document.xml")));
+            for (int v = 0; v < 2; ++v) {
+                const QStringList lines = ReportText(v).split(QLatin1Char('\r'), Qt::SkipEmptyParts);
+                if (text.contains(QStringLiteral(">%1<").arg(lines.first())) &&
+                    text.contains(QStringLiteral(">%1<").arg(lines.last())) &&
+                    !text.contains(QStringLiteral("Отчёт версии %1").arg(1 - v)))
+                    return v;
+            }
+            return -1;
+        }
         }
         return -1;
     }
@@ -101,6 +139,10 @@ private slots:
                                                << "kelvor.xml";
         QTest::newRow("settings") << "settings"
                                   << "kelvor.ini";
+        QTest::newRow("window placement") << "placement"
+                                          << "placement.ini";
+        QTest::newRow("report") << "report"
+                                << "отчёт.docx";
     }
 
     void killedWhileSaving()
@@ -120,10 +162,11 @@ private slots:
         for (int v = 0; v < 2; ++v) {
             const QString r = dir.filePath(QStringLiteral("ref/%1.%2").arg(v).arg(name));
             QVERIFY(SaveVersion(k, v, r));
-            ref[v] = ReadAll(r);
+            ref[v] = Comparable(k, ReadAll(r));
         }
         const qint64 saveMs = std::max<qint64>(2, timer.elapsed() / 2);
         QVERIFY(ref[0].size() > ref[1].size());
+        QVERIFY(ref[0] != ref[1]);
 
         const QString file = dir.filePath(name);
         const QString backup = TBaseList::BackupFileName(file);
@@ -180,7 +223,7 @@ private slots:
             const bool hasName = QFile::exists(file);
             const bool hasBackup = withBackup && QFile::exists(backup);
             if (hasName) {
-                const int v = VersionOf(ReadAll(file), ref);
+                const int v = VersionOf(Comparable(k, ReadAll(file)), ref);
                 QVERIFY2(v >= 0, qPrintable(QStringLiteral("kill %1: \"%2\" is neither version "
                                                            "(%3 bytes)")
                                                 .arg(kills)
@@ -192,7 +235,7 @@ private slots:
                 QFAIL(qPrintable(QStringLiteral("kill %1: \"%2\" is gone").arg(kills).arg(name)));
             }
             if (hasBackup) {
-                const int b = VersionOf(ReadAll(backup), ref);
+                const int b = VersionOf(Comparable(k, ReadAll(backup)), ref);
                 QVERIFY2(b >= 0,
                          qPrintable(
                              QStringLiteral("kill %1: the backup is neither version").arg(kills)));

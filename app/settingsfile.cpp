@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "i18n/cp1251.h"
 
+#include <algorithm>
 #include <QFile>
 #include <QLocale>
 #include <QSaveFile>
@@ -108,9 +109,10 @@ bool LoadSettings(const QString& AFileName)
     if (!f.exists())
         return false;
     Settings().Birthday = Now();
-    // A settings file is a few hundred bytes; more is not ours to read.
+    // A settings file is a few hundred bytes; more is not ours to read, and
+    // read() reserves its whole limit first, so the limit is the file size.
     if (f.open(QIODevice::ReadOnly))
-        ReadSettingsText(f.read(1 << 20));
+        ReadSettingsText(f.read(std::min<qint64>(f.size(), 1 << 20)));
     return true;
 }
 

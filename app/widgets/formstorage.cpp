@@ -2,6 +2,7 @@
 
 #include "i18n/cp1251.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -135,7 +136,8 @@ TIniFile::TIniFile(const QString& AFileName) : FFileName(AFileName)
 {
     QFile f(AFileName);
     if (!f.open(QIODevice::ReadOnly)) return;
-    const QByteArray bytes = f.read(1 << 20);
+    // Read no more than the file holds: read() reserves its whole limit first.
+    const QByteArray bytes = f.read(std::min<qint64>(f.size(), 1 << 20));
     const QString text =
         bytes.startsWith("\xEF\xBB\xBF") ? QString::fromUtf8(bytes.mid(3)) : Cp1251ToUnicode(bytes);
     TSection* current = nullptr;

@@ -12,6 +12,7 @@
 #include "device/widgets/updown.h"
 #include "device/widgets/usbzazo.h"
 #include "directory/manlist.h"
+#include "simwindow.h"
 #include "ui/main/fmmain.h"
 #include "ui/main/widgets.h"
 
@@ -26,42 +27,24 @@
 
 using namespace kelvor;
 
-class TestPlatformFaults : public QObject
+class TestPlatformFaults : public QObject, public test::TSimWindow
 {
     Q_OBJECT
 
     QTemporaryDir dir;
-    TManualClock clock{45000.5};
-    std::unique_ptr<TClockGuard> guard;
-    std::unique_ptr<TPromptLog> prompts;
-    std::unique_ptr<TFmMain> fm;
 
     // The simulated platform, 50 reports a second: the 500 lines of the
     // history then hold the last 10 s.
     void Open()
     {
-        qputenv("KELVOR_SIMULATED_PLATFORM", "synthetic,rate=50,seed=7");
-        fm = std::make_unique<TFmMain>();
-        qunsetenv("KELVOR_SIMULATED_PLATFORM");
-        fm->show();
-        QVERIFY(QTest::qWaitForWindowExposed(fm.get()));
-        fm->Timer1->stop(); // the test runs the ticks
-        QVERIFY(fm->fmUSBZazo);
+        TSimWindow::Open("synthetic,rate=50,seed=7");
+        QVERIFY(fm && fm->fmUSBZazo);
         QVERIFY(Sim());
     }
 
     TSimulatedHidBackend* Sim() const
     {
         return dynamic_cast<TSimulatedHidBackend*>(fm->fmUSBZazo->HidCtl()->Backend());
-    }
-
-    // One poll of the window (every 3 s of the clock): true once the platform
-    // was found, started and has delivered.
-    bool Poll()
-    {
-        clock.AdvanceMs(3100);
-        fm->Timer1Timer();
-        return fm->WeightPresent();
     }
 
     int HistoryLines(const QString& text) const
@@ -107,28 +90,12 @@ class TestPlatformFaults : public QObject
 private slots:
     void init()
     {
-        qputenv("KELVOR_DATA_DIR", dir.path().toUtf8());
+        Begin(dir.path());
         QFile::remove(SettingsFileName());
         QFile::remove(ManListFileName());
-        ResetMeasurementSettings();
-        Settings() = TSettingsValues();
-        clock.Set(45000.5);
-        guard = std::make_unique<TClockGuard>(&clock);
-        prompts = std::make_unique<TPromptLog>();
     }
 
-    void cleanup()
-    {
-        if (fm && fm->IsMeasuring()) {
-            prompts->Answers = {mrNo};
-            fm->btnStop->click();
-        }
-        if (fm && !fm->btnStartOper->isEnabled())
-            fm->btnStopOper->click(); // the save dialog is cancelled by the log
-        fm.reset();
-        prompts.reset();
-        guard.reset();
-    }
+    void cleanup() { End(); }
 
     void readErrorsDuringARecording_data()
     {

@@ -13,6 +13,7 @@
 #include "device/widgets/usbzazo.h"
 #include "directory/manlist.h"
 #include "fsfaults.h"
+#include "simwindow.h"
 #include "ui/main/fmmain.h"
 
 #include <QAction>
@@ -73,35 +74,16 @@ private:
 
 } // namespace
 
-class TestSaveFaults : public QObject
+class TestSaveFaults : public QObject, public TSimWindow
 {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> dir;
-    TManualClock clock{45000.5};
-    std::unique_ptr<TClockGuard> guard;
-    std::unique_ptr<TPromptLog> prompts;
-    std::unique_ptr<TFmMain> fm;
 
     QString DataDir() const { return dir->filePath(QStringLiteral("data")); }
     QString DocsDir() const { return dir->filePath(QStringLiteral("docs")); }
 
-    void Open()
-    {
-        qputenv("KELVOR_SIMULATED_PLATFORM", "synthetic,rate=200,seed=3");
-        fm = std::make_unique<TFmMain>();
-        qunsetenv("KELVOR_SIMULATED_PLATFORM");
-        fm->show();
-        QVERIFY(QTest::qWaitForWindowExposed(fm.get()));
-        fm->Timer1->stop(); // the test runs the ticks
-    }
-
-    bool Poll()
-    {
-        clock.AdvanceMs(3100);
-        fm->Timer1Timer();
-        return fm->WeightPresent();
-    }
+    void Open() { TSimWindow::Open("synthetic,rate=200,seed=3"); }
 
     // "Создать" for the names typed in, then one seance of at least 50
     // samples, kept.
@@ -138,28 +120,12 @@ private slots:
         dir = std::make_unique<QTemporaryDir>();
         QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("data")));
         QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("docs")));
-        qputenv("KELVOR_DATA_DIR", DataDir().toUtf8());
-        ResetMeasurementSettings();
-        Settings() = TSettingsValues();
-        clock.Set(45000.5);
-        guard = std::make_unique<TClockGuard>(&clock);
-        prompts = std::make_unique<TPromptLog>();
+        Begin(DataDir());
     }
 
     void cleanup()
     {
-        if (fm && fm->IsMeasuring()) {
-            prompts->Answers = {mrNo};
-            fm->btnStop->click();
-        }
-        if (fm && !fm->btnStartOper->isEnabled()) {
-            prompts->FileAnswers.clear();
-            fm->btnStopOper->click();
-        }
-        prompts->Answers = {mrYes}; // close even when a file cannot be written
-        fm.reset();
-        prompts.reset();
-        guard.reset();
+        End();
         dir.reset();
     }
 

@@ -4,7 +4,10 @@
 #include <QFile>
 #include <QString>
 #include <csignal>
+#include <cerrno>
+#include <fcntl.h>
 #include <linux/capability.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -81,6 +84,50 @@ private:
     QString FFolder;
     QFileDevice::Permissions FOldPermissions;
     bool FActive = false;
+};
+
+// A small file system of its own (tmpfs) on a folder, for a disk that is
+// really full. Mounting needs privileges: Mounted() says whether it worked.
+class TSmallFileSystem
+{
+public:
+    TSmallFileSystem(const QString& AFolder, int AKiB) : FFolder(QFile::encodeName(AFolder))
+    {
+        const QByteArray options = "size=" + QByteArray::number(AKiB) + "k,mode=0755";
+        FMounted = ::mount("kelvor-test", FFolder.constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                           options.constData()) == 0;
+    }
+    ~TSmallFileSystem()
+    {
+        Drain();
+        if (FMounted) ::umount2(FFolder.constData(), MNT_DETACH);
+    }
+    TSmallFileSystem(const TSmallFileSystem&) = delete;
+    TSmallFileSystem& operator=(const TSmallFileSystem&) = delete;
+    bool Mounted() const { return FMounted; }
+
+    // Takes every free block into a file of its own: true once the file
+    // system said it is full.
+    bool Fill()
+    {
+        const int fd = ::open(Filler().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0) return false;
+        static const char block[4096] = {};
+        ssize_t n;
+        while ((n = ::write(fd, block, sizeof block)) > 0) {
+        }
+        const bool full = n < 0 && errno == ENOSPC;
+        ::close(fd);
+        return full;
+    }
+    // Gives the space back.
+    void Drain() { ::unlink(Filler().constData()); }
+
+private:
+    QByteArray Filler() const { return FFolder + "/.filler"; }
+
+    QByteArray FFolder;
+    bool FMounted = false;
 };
 
 } // namespace kelvor::test

@@ -26,7 +26,7 @@
 #include <QTimer>
 #include <memory>
 #include <optional>
-#include <variant>
+#include <utility>
 
 using namespace kelvor;
 using namespace kelvor::test;
@@ -52,24 +52,48 @@ QStringList Entries(const QString& folder)
                                   QDir::Name);
 }
 
-// One of the two faults, on the folder, while it lives.
+enum TFaultKind {
+    fkFileSizeLimit, // writes fail as on a full disk (EFBIG)
+    fkFullFileSystem, // a small file system filled up (ENOSPC); needs privileges
+    fkReadOnlyFolder,
+};
+
+// The fault on the folder while it lives.
 class TFault
 {
 public:
-    TFault(bool AFullDisk, const QString& AFolder)
+    TFault(int AKind, const QString& AFolder, TSmallFileSystem* AFileSystem)
+        : FFileSystem(AFileSystem)
     {
-        if (AFullDisk)
-            FFault.emplace<TFullDisk>();
-        else
-            FFault.emplace<TReadOnlyFolder>(AFolder);
+        switch (AKind) {
+        case fkFileSizeLimit:
+            FActive = FLimit.emplace().Active();
+            break;
+        case fkFullFileSystem:
+            FActive = FFileSystem && FFileSystem->Fill();
+            break;
+        case fkReadOnlyFolder:
+            FActive = FReadOnly.emplace(AFolder).Active();
+            break;
+        }
     }
-    bool Active() const
+    ~TFault()
     {
-        return std::visit([](const auto& f) { return f.Active(); }, FFault);
+        if (FFileSystem) FFileSystem->Drain();
     }
+    bool Active() const { return FActive; }
 
 private:
-    std::variant<TFullDisk, TReadOnlyFolder> FFault{std::in_place_index<0>};
+    std::optional<TFullDisk> FLimit;
+    std::optional<TReadOnlyFolder> FReadOnly;
+    TSmallFileSystem* FFileSystem;
+    bool FActive = false;
+};
+
+const std::pair<int, const char*> kFaults[] = {
+    {fkFileSizeLimit, "file size limit"},
+    {fkFullFileSystem, "full file system"},
+    {fkReadOnlyFolder, "read-only folder"},
 };
 
 } // namespace
@@ -79,9 +103,23 @@ class TestSaveFaults : public QObject, public TSimWindow
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<TSmallFileSystem> fileSystem;
 
-    QString DataDir() const { return dir->filePath(QStringLiteral("data")); }
-    QString DocsDir() const { return dir->filePath(QStringLiteral("docs")); }
+    // The data folder and the folder of the documents lie in "fs", a folder
+    // of their own so that a small file system can be put there.
+    QString Root() const { return dir->filePath(QStringLiteral("fs")); }
+    QString DataDir() const { return Root() + QStringLiteral("/data"); }
+    QString DocsDir() const { return Root() + QStringLiteral("/docs"); }
+
+    // Sets up what the fault needs; false when it cannot be had here.
+    bool Prepare(int AFault)
+    {
+        if (AFault == fkFullFileSystem) {
+            fileSystem = std::make_unique<TSmallFileSystem>(Root(), 1024);
+            if (!fileSystem->Mounted()) return false;
+        }
+        return QDir().mkpath(DataDir()) && QDir().mkpath(DocsDir());
+    }
 
     void Open() { TSimWindow::Open("synthetic,rate=200,seed=3"); }
 
@@ -118,32 +156,33 @@ private slots:
     void init()
     {
         dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("data")));
-        QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("docs")));
+        QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("fs")));
         Begin(DataDir());
     }
 
     void cleanup()
     {
         End();
+        fileSystem.reset();
         dir.reset();
     }
 
     void procedureAndReport_data()
     {
-        QTest::addColumn<bool>("fullDisk");
+        QTest::addColumn<int>("fault");
         QTest::addColumn<bool>("report");
-        QTest::newRow("procedure, full disk") << true << false;
-        QTest::newRow("procedure, read-only folder") << false << false;
-        QTest::newRow("report, full disk") << true << true;
-        QTest::newRow("report, read-only folder") << false << true;
+        for (const bool report : {false, true})
+            for (const auto& [fault, name] : kFaults)
+                QTest::newRow(QByteArray(report ? "report, " : "procedure, ") + name)
+                    << fault << report;
     }
 
     // "Закончить" and "Выгрузить в MS WORD" over an earlier file.
     void procedureAndReport()
     {
-        QFETCH(bool, fullDisk);
+        QFETCH(int, fault);
         QFETCH(bool, report);
+        if (!Prepare(fault)) QSKIP("mounting a small file system needs privileges");
         Open();
         CreateAndRecord();
         const QString file =
@@ -153,8 +192,8 @@ private slots:
         const QStringList before = Entries(DocsDir());
 
         {
-            TFault fault(fullDisk, DocsDir());
-            QVERIFY(fault.Active());
+            TFault active(fault, DocsDir(), fileSystem.get());
+            QVERIFY(active.Active());
             prompts->FileAnswers = {file};
             if (report)
                 fm->fclsCalcRes->pmiSaveWorrd->trigger();
@@ -191,16 +230,17 @@ private slots:
 
     void directoryAndSettings_data()
     {
-        QTest::addColumn<bool>("fullDisk");
-        QTest::newRow("full disk") << true;
-        QTest::newRow("read-only folder") << false;
+        QTest::addColumn<int>("fault");
+        for (const auto& [fault, name] : kFaults)
+            QTest::newRow(name) << fault;
     }
 
     // "Создать" writes the directory and the settings; closing writes the
     // settings and whatever the directory still lacks.
     void directoryAndSettings()
     {
-        QFETCH(bool, fullDisk);
+        QFETCH(int, fault);
+        if (!Prepare(fault)) QSKIP("mounting a small file system needs privileges");
         // An earlier session's files.
         {
             auto list = TBaseItem::Make<TManList>();
@@ -218,8 +258,8 @@ private slots:
         const QString doctor = QStringLiteral("Новый Врач");
         const QString patient = QStringLiteral("Новый Пациент");
         {
-            TFault fault(fullDisk, DataDir());
-            QVERIFY(fault.Active());
+            TFault active(fault, DataDir(), fileSystem.get());
+            QVERIFY(active.Active());
             fm->Edit1->setText(doctor);
             fm->Edit2->setText(patient);
             fm->btnStartOper->click();

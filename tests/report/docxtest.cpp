@@ -1,6 +1,9 @@
 #include "tests/report/docxtest.h"
 
 #include <QDate>
+#include <QUrl>
+#include <QFileInfo>
+#include <QDir>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
@@ -294,6 +297,25 @@ QString RunTool(const QString& AProgram, const QStringList& AArgs, int ATimeoutM
         return QString();
     }
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString ConvertToPdf(const QString& ASoffice, const QString& ADocx, QString* AError)
+{
+    const QFileInfo docx(ADocx);
+    const QString profile =
+        QUrl::fromLocalFile(docx.dir().filePath(QStringLiteral("profile"))).toString();
+    RunTool(ASoffice,
+            {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
+             QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
+             docx.absolutePath(), docx.absoluteFilePath()},
+            180000, AError);
+    if (!AError->isEmpty()) return QString();
+    const QString pdf = docx.dir().filePath(docx.completeBaseName() + QStringLiteral(".pdf"));
+    if (!QFile::exists(pdf)) {
+        *AError = QStringLiteral("no PDF was written");
+        return QString();
+    }
+    return pdf;
 }
 
 } // namespace kelvor::test

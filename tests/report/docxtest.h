@@ -54,4 +54,9 @@ inline constexpr int SampleResultColumns = 4;
 QString RunTool(const QString& AProgram, const QStringList& AArgs, int ATimeoutMs,
                 QString* AError);
 
+// Converts the document to PDF with LibreOffice (ASoffice) beside it, with a
+// profile of its own so that a running LibreOffice or a parallel test does
+// not interfere. The PDF's path, or a null text with the reason in AError.
+QString ConvertToPdf(const QString& ASoffice, const QString& ADocx, QString* AError);
+
 } // namespace kelvor::test

@@ -14,7 +14,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUrl>
 
 using namespace kelvor;
 using namespace kelvor::test;
@@ -36,19 +35,9 @@ private slots:
         const QString docx = dir.filePath(QStringLiteral("report.docx"));
         WriteWordReport(MakeProcedure().get(), docx);
 
-        // A profile of its own, so a running LibreOffice or a parallel test
-        // does not interfere.
-        const QString profile =
-            QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString();
         QString error;
-        RunTool(soffice,
-            {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
-             QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
-             dir.path(), docx},
-            180000, &error);
-        QVERIFY2(error.isEmpty(), qPrintable(error));
-        const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
-        QVERIFY2(QFile::exists(pdf), "no PDF was written");
+        const QString pdf = ConvertToPdf(soffice, docx, &error);
+        QVERIFY2(!pdf.isNull(), qPrintable(error));
 
         const QString text =
             RunTool(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, 30000, &error);

@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "i18n/widgets/messagedlg.h"
 #include "i18n/widgets/rusprompter.h"
+#include "tests/common/whenmodal.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include <functional>
 
 using namespace kelvor;
+using kelvor::test::WhenModal;
 
 namespace
 {
@@ -28,19 +30,6 @@ protected:
     void mousePressEvent(QMouseEvent*) override { throw EReadError(SReadError); }
 };
 
-void WhenModal(std::function<void(QWidget*)> action)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            action(w);
-        }
-    });
-    timer->start();
-}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // layout rules, language-file texts and copying to the clipboard.
 #include "i18n/txlang.h"
 #include "i18n/widgets/messagedlg.h"
+#include "tests/common/whenmodal.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -16,24 +17,11 @@
 #include <memory>
 
 using namespace kelvor;
+using kelvor::test::WhenModal;
 
 namespace
 {
 
-// Runs action on the modal dialog as soon as it is shown.
-void WhenModal(std::function<void(QWidget*)> action)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            action(w);
-        }
-    });
-    timer->start();
-}
 
 void Grab(QWidget* w, const QString& name)
 {

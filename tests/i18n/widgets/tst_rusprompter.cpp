@@ -2,6 +2,7 @@
 // input box it shows, and the conversion of "|" filters.
 #include "i18n/widgets/messagedlg.h"
 #include "i18n/widgets/rusprompter.h"
+#include "tests/common/whenmodal.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -14,23 +15,11 @@
 #include <functional>
 
 using namespace kelvor;
+using kelvor::test::WhenModal;
 
 namespace
 {
 
-void WhenModal(std::function<void(QWidget*)> action)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            action(w);
-        }
-    });
-    timer->start();
-}
 
 } // namespace
 

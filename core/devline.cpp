@@ -17,17 +17,6 @@ inline void AppendHex2(QByteArray& out, std::uint8_t b)
     out.append(kHex[b & 15]);
 }
 
-inline int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // Upper-case hex digits only: the platform writes its values that way.
 inline bool IsFieldDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 

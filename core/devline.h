@@ -17,6 +17,18 @@ bool IsPlatformProductText(const QByteArray& productText);
 QByteArray BuildDeviceLine(const QByteArray& productText, std::uint8_t reportId,
                            const std::uint8_t* data, int size);
 
+// The value of a hex digit of either case; -1 for any other character.
+inline int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
 // The characters of the hex dump after the first "] R ", controls dropped.
 QByteArray HexLineToText(const QByteArray& ALine);
 // Picks W, X, Y out of decoded text; ASummary is empty exactly when the text

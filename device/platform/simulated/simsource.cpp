@@ -1,5 +1,7 @@
 #include "simsource.h"
 
+#include "core/devline.h"
+
 #include <QFile>
 #include <cmath>
 
@@ -11,16 +13,6 @@ QByteArray Hex(qint32 v)
     return QByteArray::number(static_cast<quint32>(v), 16).toUpper();
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 } // namespace
 
 QByteArray ZazoReportText(qint32 W, qint32 X, qint32 Y)
@@ -91,7 +83,7 @@ std::optional<TSimReport> ReportFromDeviceLine(const QByteArray& line)
             continue;
         int v = 0;
         for (qsizetype k = 0; k < g.size() && k < 2; ++k) {
-            const int d = HexValue(g.at(k));
+            const int d = HexDigit(g.at(k));
             if (d < 0)
                 break;
             v = v * 16 + d;

@@ -2,6 +2,7 @@
 
 #include "device/hidreadthread.h"
 
+#include <QScopeGuard>
 #include <QSet>
 #include <utility>
 
@@ -66,10 +67,7 @@ void THidDevice::DeliverData(const quint8* buffer, int bytes)
     if (!FOnData || bytes <= 0)
         return;
     FController->DeliveryBegins();
-    struct TEnd {
-        THidController* c;
-        ~TEnd() { c->DeliveryEnds(); }
-    } end{FController};
+    const auto end = qScopeGuard([this] { FController->DeliveryEnds(); });
     FOnData(this, buffer[0], buffer + 1, static_cast<quint16>(bytes - 1));
 }
 
@@ -78,10 +76,7 @@ void THidDevice::DeliverError(quint32 error)
     if (!FOnDataError)
         return;
     FController->DeliveryBegins();
-    struct TEnd {
-        THidController* c;
-        ~TEnd() { c->DeliveryEnds(); }
-    } end{FController};
+    const auto end = qScopeGuard([this] { FController->DeliveryEnds(); });
     FOnDataError(this, error);
 }
 

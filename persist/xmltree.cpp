@@ -680,6 +680,10 @@ void TXMLTree::ParseXML()
             // "< / x>": an element without a name would be written as "<>".
             if (current->StoredName().isEmpty())
                 throw EXMLParseError("Opening tag without a name");
+            // "<x/// y>" keeps the name "x/", written "<x/>": read back, that
+            // is an empty element and what it holds would move to its parent.
+            if (current->Name().endsWith('/') && current->Attributes().isEmpty())
+                throw EXMLParseError("Malformed tag name");
             CheckTagName(current);
         } else if (kind == "CT:") {
             current = current == this ? nullptr : current->parentNode();

@@ -680,10 +680,15 @@ void TXMLTree::ParseXML()
             // "< / x>": an element without a name would be written as "<>".
             if (current->StoredName().isEmpty())
                 throw EXMLParseError("Opening tag without a name");
-            // "<x/// y>" keeps the name "x/", written "<x/>": read back, that
-            // is an empty element and what it holds would move to its parent.
-            if (current->Name().endsWith('/') && current->Attributes().isEmpty())
-                throw EXMLParseError("Malformed tag name");
+            // "<x/// y>" keeps the name "x/", written "<x/>"; "<x/\0/\x01/ y>"
+            // keeps "x/\0", written "<x/\0>", whose last byte is trimmed when
+            // read. Read back, either is an empty element and what it holds
+            // would move to its parent.
+            if (current->Attributes().isEmpty()) {
+                const QByteArrayView written = Trim(QByteArrayView(current->Name()));
+                if (written.isEmpty() || written.endsWith('/'))
+                    throw EXMLParseError("Malformed tag name");
+            }
             CheckTagName(current);
         } else if (kind == "CT:") {
             current = current == this ? nullptr : current->parentNode();

@@ -234,6 +234,8 @@ private slots:
         QTest::newRow("tag named like CDATA") << QByteArray("<a><\x01![cdata[x/></a>");
         QTest::newRow("opening tag name kept with a \"/\" at its end")
             << QByteArray("<r><x/// y><b/></x></r>");
+        QTest::newRow("opening tag name ending in \"/\" and a control byte")
+            << QByteArray("<r><x/") + '\0' + QByteArray("/\x01/ y><b/></x></r>");
         QTest::newRow("only blanks") << QByteArray(" \r\n\t ");
         QTest::newRow("only a declaration") << QByteArray("<?xml version=\"1.0\" ?>");
         QTest::newRow("token after closing the tree") << QByteArray("<a/></a><b/>");

@@ -685,7 +685,8 @@ void TXMLTree::ParseXML()
             // read. Read back, either is an empty element and what it holds
             // would move to its parent.
             if (current->Attributes().isEmpty()) {
-                const QByteArrayView written = Trim(QByteArrayView(current->Name()));
+                const QByteArray name = current->Name();
+                const QByteArrayView written = Trim(name);
                 if (written.isEmpty() || written.endsWith('/'))
                     throw EXMLParseError("Malformed tag name");
             }

@@ -318,4 +318,17 @@ QString ConvertToPdf(const QString& ASoffice, const QString& ADocx, QString* AEr
     return pdf;
 }
 
+bool KeepSamples(const QStringList& AFiles)
+{
+    const QString keep = qEnvironmentVariable("KELVOR_REPORT_SAMPLE_DIR");
+    if (keep.isEmpty()) return true;
+    QDir().mkpath(keep);
+    for (const QString& f : AFiles) {
+        const QString target = QDir(keep).filePath(QFileInfo(f).fileName());
+        QFile::remove(target);
+        if (!QFile::copy(f, target)) return false;
+    }
+    return true;
+}
+
 } // namespace kelvor::test

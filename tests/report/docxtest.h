@@ -59,4 +59,8 @@ QString RunTool(const QString& AProgram, const QStringList& AArgs, int ATimeoutM
 // not interfere. The PDF's path, or a null text with the reason in AError.
 QString ConvertToPdf(const QString& ASoffice, const QString& ADocx, QString* AError);
 
+// Copies the files into the folder named by KELVOR_REPORT_SAMPLE_DIR, when
+// it is set, to be looked at by hand; false when a copy failed.
+bool KeepSamples(const QStringList& AFiles);
+
 } // namespace kelvor::test

@@ -54,15 +54,7 @@ private slots:
         QVERIFY(!pages[0].contains(QStringLiteral("Стабилограммы")));
         QVERIFY(pages[1].contains(QStringLiteral("Стабилограммы")));
 
-        const QString keep = qEnvironmentVariable("KELVOR_REPORT_SAMPLE_DIR");
-        if (!keep.isEmpty()) {
-            QDir().mkpath(keep);
-            for (const QString& f : {docx, pdf}) {
-                const QString target = QDir(keep).filePath(QFileInfo(f).fileName());
-                QFile::remove(target);
-                QVERIFY(QFile::copy(f, target));
-            }
-        }
+        QVERIFY(KeepSamples({docx, pdf}));
     }
 };
 

@@ -64,15 +64,7 @@ private slots:
                 line.split(QLatin1Char(' '), Qt::SkipEmptyParts).value(2) == QLatin1String("image");
         QCOMPARE(pictures, 4);
 
-        const QString keep = qEnvironmentVariable("KELVOR_REPORT_SAMPLE_DIR");
-        if (!keep.isEmpty()) {
-            QDir().mkpath(keep);
-            for (const QString& f : {docx, pdf}) {
-                const QString target = QDir(keep).filePath(QFileInfo(f).fileName());
-                QFile::remove(target);
-                QVERIFY(QFile::copy(f, target));
-            }
-        }
+        QVERIFY(KeepSamples({docx, pdf}));
     }
 };
 

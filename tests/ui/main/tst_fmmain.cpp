@@ -72,6 +72,15 @@ class TestFmMain : public QObject {
     std::unique_ptr<TPromptLog> prompts;
     std::unique_ptr<TFmMain> fm;
 
+    // One poll of the window (every 3 s of the clock): true once the platform
+    // was found, started and has delivered.
+    bool Poll()
+    {
+        clock.AdvanceMs(3100);
+        fm->Timer1Timer();
+        return fm->WeightPresent();
+    }
+
     void Open()
     {
         fm = std::make_unique<TFmMain>();
@@ -394,14 +403,8 @@ private slots:
         qputenv("KELVOR_SIMULATED_PLATFORM", "synthetic,rate=200,seed=1");
         Open();
         qunsetenv("KELVOR_SIMULATED_PLATFORM");
-        // Polls every 3 s of the clock; the platform is found, started and then reported.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                clock.AdvanceMs(3100);
-                fm->Timer1Timer();
-                return fm->WeightPresent();
-            }(),
-            20000);
+        // The platform is found, started and then reported.
+        QTRY_VERIFY_WITH_TIMEOUT(Poll(), 20000);
         QVERIFY(fm->StatusPanel0->text().contains(QStringLiteral("RERUDERA"),
                                                   Qt::CaseInsensitive));
         QTRY_VERIFY_WITH_TIMEOUT(fm->LiveSeance()->CurrData().FW >= 70000, 20000);
@@ -414,13 +417,7 @@ private slots:
         qputenv("KELVOR_SIMULATED_PLATFORM", "synthetic,rate=200,seed=7");
         Open();
         qunsetenv("KELVOR_SIMULATED_PLATFORM");
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                clock.AdvanceMs(3100);
-                fm->Timer1Timer();
-                return fm->WeightPresent();
-            }(),
-            20000);
+        QTRY_VERIFY_WITH_TIMEOUT(Poll(), 20000);
         fm->Edit2->setText(QStringLiteral("Кузнецов К.К."));
         fm->btnStartOper->click();
         fm->CheckBox1->setChecked(true);

@@ -20,6 +20,23 @@ using kelvor::test::WhenModal;
 namespace
 {
 
+// Types the name into the dialog's own name box and presses "Open"/"Save".
+// selectFile() on a shown dialog leaves the box alone when it has the focus,
+// so the outcome would depend on when the window got activated. A dialog that
+// stays open is rejected, so the test fails instead of waiting forever.
+bool AcceptWithName(QFileDialog* dialog, const QString& name)
+{
+    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!edit) {
+        dialog->reject();
+        return false;
+    }
+    edit->setText(name);
+    QMetaObject::invokeMethod(dialog, "accept");
+    if (!dialog->isVisible()) return true;
+    dialog->reject();
+    return false;
+}
 
 } // namespace
 
@@ -106,6 +123,7 @@ void TstRusPrompter::openDialogShowsTheRequest()
     QString title, selectedFilter, suffix, dir;
     QStringList filters;
     QFileDialog::AcceptMode mode = QFileDialog::AcceptSave;
+    bool accepted = false;
     WhenModal([&](QWidget* w) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
         QVERIFY(dialog);
@@ -115,11 +133,11 @@ void TstRusPrompter::openDialogShowsTheRequest()
         suffix = dialog->defaultSuffix();
         dir = dialog->directory().absolutePath();
         mode = dialog->acceptMode();
-        dialog->selectFile(existing.fileName());
-        QMetaObject::invokeMethod(dialog, "accept");
+        accepted = AcceptWithName(dialog, QFileInfo(existing).fileName());
     });
     QString name;
     QVERIFY(Prompter()->FileDlg(request, name));
+    QVERIFY(accepted);
     QCOMPARE(name, existing.fileName());
     QCOMPARE(title, request.Title);
     QCOMPARE(filters, (QStringList{"Файл процедуры (*.std)", "Все файлы (*.*)"}));
@@ -138,15 +156,18 @@ void TstRusPrompter::saveDialogAddsDefaultSuffix()
     request.DefaultExt = QStringLiteral(".doc");
     request.FileName = QStringLiteral("Отчёт");
 
+    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
     WhenModal([&](QWidget* w) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
         QVERIFY(dialog);
-        QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+        mode = dialog->acceptMode();
         QMetaObject::invokeMethod(dialog, "accept");
+        if (dialog->isVisible()) dialog->reject();
     });
     QString name;
     QVERIFY(Prompter()->FileDlg(request, name));
     QCOMPARE(QFileInfo(name).fileName(), QStringLiteral("Отчёт.doc"));
+    QCOMPARE(mode, QFileDialog::AcceptSave);
 }
 
 void TstRusPrompter::cancelledDialogKeepsName()

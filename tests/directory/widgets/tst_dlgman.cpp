@@ -239,6 +239,9 @@ void TstDlgMan::addThroughTheEditor()
     });
     QStringList rowsAfterAdd;
     auto chooser = WhenModal<TfdlgMan>([&rowsAfterAdd, this](TfdlgMan* d) {
+        // Shortcuts answer only in the active window, and a shown dialog
+        // becomes active a little later.
+        QVERIFY(QTest::qWaitForWindowActive(d));
         d->sg->setFocus();
         QTest::keyClick(d->sg, Qt::Key_Insert, Qt::ControlModifier);
         rowsAfterAdd = Column(*d, 1);

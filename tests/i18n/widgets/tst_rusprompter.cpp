@@ -20,18 +20,21 @@ using kelvor::test::WhenModal;
 namespace
 {
 
-// Types the name into the dialog's own name box and presses "Open"/"Save".
-// selectFile() on a shown dialog leaves the box alone when it has the focus,
-// so the outcome would depend on when the window got activated. A dialog that
-// stays open is rejected, so the test fails instead of waiting forever.
-bool AcceptWithName(QFileDialog* dialog, const QString& name)
+// Presses "Open"/"Save", first typing the name into the dialog's own name
+// box when one is given. selectFile() on a shown dialog leaves the box alone
+// when it has the focus, so the outcome would depend on when the window got
+// activated. A dialog that stays open is rejected, so the test fails instead
+// of waiting forever.
+bool Accept(QFileDialog* dialog, const QString& name = QString())
 {
-    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    if (!edit) {
-        dialog->reject();
-        return false;
+    if (!name.isEmpty()) {
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!edit) {
+            dialog->reject();
+            return false;
+        }
+        edit->setText(name);
     }
-    edit->setText(name);
     QMetaObject::invokeMethod(dialog, "accept");
     if (!dialog->isVisible()) return true;
     dialog->reject();
@@ -133,7 +136,7 @@ void TstRusPrompter::openDialogShowsTheRequest()
         suffix = dialog->defaultSuffix();
         dir = dialog->directory().absolutePath();
         mode = dialog->acceptMode();
-        accepted = AcceptWithName(dialog, QFileInfo(existing).fileName());
+        accepted = Accept(dialog, QFileInfo(existing).fileName());
     });
     QString name;
     QVERIFY(Prompter()->FileDlg(request, name));
@@ -157,15 +160,16 @@ void TstRusPrompter::saveDialogAddsDefaultSuffix()
     request.FileName = QStringLiteral("Отчёт");
 
     QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    bool accepted = false;
     WhenModal([&](QWidget* w) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
         QVERIFY(dialog);
         mode = dialog->acceptMode();
-        QMetaObject::invokeMethod(dialog, "accept");
-        if (dialog->isVisible()) dialog->reject();
+        accepted = Accept(dialog);
     });
     QString name;
     QVERIFY(Prompter()->FileDlg(request, name));
+    QVERIFY(accepted);
     QCOMPARE(QFileInfo(name).fileName(), QStringLiteral("Отчёт.doc"));
     QCOMPARE(mode, QFileDialog::AcceptSave);
 }

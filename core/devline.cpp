@@ -1,6 +1,6 @@
 #include "devline.h"
 
-#include "i18n/cp1251.h"
+#include "base/cp1251.h"
 
 #include <QVarLengthArray>
 #include <cmath>

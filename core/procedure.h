@@ -1,7 +1,7 @@
 #pragma once
 // One examination of one patient: doctor, patient, dates, foot length and the
 // owned seances; saved to and loaded from procedure files (*.std).
-#include "datetime.h"
+#include "base/datetime.h"
 #include "settings.h"
 
 #include <QList>

@@ -1,8 +1,8 @@
 #include "txlang.h"
 
-#include "app/datafolder.h"
-#include "cp1251.h"
-#include "text8.h"
+#include "base/datafolder.h"
+#include "base/cp1251.h"
+#include "base/text8.h"
 
 #include <QFile>
 

@@ -1,10 +1,10 @@
 #include "baseitem.h"
 
-#include "app/texttoint.h"
+#include "base/texttoint.h"
 #include "baselist.h"
 #include "errors.h"
-#include "i18n/cp1251.h"
-#include "i18n/text8.h"
+#include "base/cp1251.h"
+#include "base/text8.h"
 
 namespace kelvor {
 

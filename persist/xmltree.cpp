@@ -1,10 +1,10 @@
 #include "xmltree.h"
 
 #include "errors.h"
-#include "i18n/cp1251.h"
+#include "base/cp1251.h"
+#include "base/savefile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <cstring>
@@ -712,10 +712,10 @@ void TXMLTree::SaveToFile(const QString& fileName) const
     QByteArray data = XMLDeclaration;
     data += kCrLf;
     data += NormalizeLineBreaks(Text());
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+    const QString reason = WriteFileSafely(fileName, data);
+    if (!reason.isEmpty())
         throw EFileError(QStringLiteral("Cannot create file \"%1\". %2")
-                             .arg(fileName, file.errorString())
+                             .arg(fileName, reason)
                              .toStdString());
 }
 

@@ -2,9 +2,9 @@
 
 #include "core/devline.h"
 #include "core/settings.h"
-#include "device/widgets/updown.h"
-#include "i18n/cp1251.h"
-#include "app/texttoint.h"
+#include "widgets/updown.h"
+#include "base/cp1251.h"
+#include "base/texttoint.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 // Procedure files: the layout byte for byte, the reading rules and their
 // errors, crash-safe saving and the proposed file name.
-#include "core/clock.h"
-#include "core/errors.h"
+#include "base/clock.h"
+#include "base/errors.h"
 #include "core/procedure.h"
 #include "core/settings.h"
 #include "core/zazolist.h"

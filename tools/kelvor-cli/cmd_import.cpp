@@ -2,7 +2,7 @@
 // through the same decoding and acceptance as a live recording.
 #include "cliutil.h"
 #include "commands.h"
-#include "core/clock.h"
+#include "base/clock.h"
 #include "core/procedure.h"
 #include "core/zazolist.h"
 

@@ -2,7 +2,7 @@
 // The operator's window: patient and doctor, the procedure, the seance
 // settings and recording on the left; statokinesiogram, stabilogram, results,
 // the hidden settings page and the About page on the right.
-#include "core/datetime.h"
+#include "base/datetime.h"
 #include "core/tracecache.h"
 
 #include <QMainWindow>

@@ -12,7 +12,7 @@
 #include "widgets/updown.h"
 #include "device/widgets/usbzazo.h"
 #include "directory/manlist.h"
-#include "fsfaults.h"
+#include "tests/common/fsfaults.h"
 #include "simwindow.h"
 #include "ui/main/fmmain.h"
 

@@ -1,8 +1,7 @@
 #pragma once
 // HID devices of a Linux system through hidapi (hidraw) and a udev monitor.
-// Both libraries are loaded when the backend is created; without them, or
-// without permission to the hidraw nodes, the backend simply finds no
-// readable devices.
+// Without permission to the hidraw nodes the backend simply finds no readable
+// devices.
 #include "device/hidbackend.h"
 
 #include <QObject>
@@ -13,17 +12,11 @@ class QSocketNotifier;
 
 namespace kelvor {
 
-// The shared libraries the backend loads (tests name missing ones).
-struct TLinuxHidLibraries {
-    QString Hidapi = QStringLiteral("libhidapi-hidraw.so.0");
-    QString Udev = QStringLiteral("libudev.so.1");
-};
-
 class TLinuxHidBackend : public QObject, public THidBackend {
     Q_OBJECT
 
 public:
-    explicit TLinuxHidBackend(const TLinuxHidLibraries& names = TLinuxHidLibraries());
+    TLinuxHidBackend();
     ~TLinuxHidBackend() override;
 
     bool IsHidapiLoaded() const;

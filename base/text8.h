@@ -10,4 +10,22 @@ namespace kelvor {
 // the 8-bit code page, so they are read as Windows-1251 rather than lost.
 QString Utf8OrCp1251ToUnicode(QByteArrayView bytes);
 
+// Whether a byte counts as a blank in 8-bit files: every control byte and
+// the space.
+inline bool IsBlank8(char c)
+{
+    return static_cast<unsigned char>(c) <= ' ';
+}
+
+// bytes without the blanks at either end.
+inline QByteArrayView TrimBlanks8(QByteArrayView bytes)
+{
+    qsizetype b = 0, e = bytes.size();
+    while (b < e && IsBlank8(bytes[b]))
+        ++b;
+    while (e > b && IsBlank8(bytes[e - 1]))
+        --e;
+    return bytes.sliced(b, e - b);
+}
+
 } // namespace kelvor

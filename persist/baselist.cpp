@@ -158,17 +158,10 @@ void TBaseList::Delete(int index)
 
 void TBaseList::Clear()
 {
-    Lock();
-    try {
+    ChangeLocked([this] {
         while (!FList.isEmpty())
             Delete(Count() - 1);
-    } catch (...) {
-        UnLock();
-        DoChange();
-        throw;
-    }
-    UnLock();
-    DoChange();
+    });
 }
 
 QString TBaseList::CreateUniqueName(const QString& name) const
@@ -205,8 +198,7 @@ void TBaseList::Assign(const TBaseItem* source)
 {
     if (source == this)
         return; // clearing first would lose the items
-    Lock();
-    try {
+    ChangeLocked([this, source] {
         TBaseItem::Assign(source);
         if (const auto* list = dynamic_cast<const TBaseList*>(source)) {
             Clear();
@@ -218,13 +210,7 @@ void TBaseList::Assign(const TBaseItem* source)
                 item->Assign(s);
             }
         }
-    } catch (...) {
-        UnLock();
-        DoChange();
-        throw;
-    }
-    UnLock();
-    DoChange();
+    });
 }
 
 bool TBaseList::ReadModify() const

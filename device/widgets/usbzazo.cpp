@@ -254,7 +254,7 @@ bool TfmUSBZazo::GetZazo(bool)
 {
     int found = -1;
     for (int row = 0; row < DevListBox->count() && found < 0; ++row)
-        if (DevListBox->item(row)->text().toUpper().contains(QLatin1String("RERUDERA")))
+        if (IsPlatformDeviceName(DevListBox->item(row)->text()))
             found = row;
     if (found < 0)
         return false;

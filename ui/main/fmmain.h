@@ -88,7 +88,6 @@ public:
     bool LoadedData() const { return FLoadedData; }
     bool Unsaved() const { return FUnsaved; }
     bool WeightPresent() const { return FWeightPresent; }
-    int PlaybackCounter() const { return FPlayback; }
 
     // Controls (component names of the window).
     QFrame* Panel1;

@@ -21,8 +21,6 @@ public:
 
     bool IsHidapiLoaded() const;
     bool IsUdevLoaded() const;
-    // Whether the udev monitor is watching for arrival and removal.
-    bool IsWatching() const { return FNotifier != nullptr; }
 
     QList<THidDeviceInfo> Enumerate() override;
     bool CanOpenReadWrite(const THidDeviceInfo& info) override;

@@ -208,17 +208,23 @@ bool TZazoProcedure::LoadFromStream(QIODevice* AStream)
     return true;
 }
 
-bool TZazoProcedure::SaveToFile(const QString& AFileName) const
+bool TZazoProcedure::SaveToFile(const QString& AFileName, QString* AReason) const
 {
     const QString name = AFileName.isEmpty() ? CreateFileName() : AFileName;
     // The old file stays in place until the new one is complete.
-    const QString reason = WriteFileSafely(name, [this](QIODevice& f) {
+    bool created = false;
+    const QString reason = WriteFileSafely(name, [this, &created](QIODevice& f) {
+        created = true;
         SaveToStream(&f);
         return true;
     });
-    if (!reason.isEmpty())
-        throw EWriteError(reason.toStdString());
-    return true;
+    if (AReason)
+        *AReason = reason;
+    if (reason.isEmpty())
+        return true;
+    if (!created)
+        return false;
+    throw EWriteError(reason.toStdString());
 }
 
 bool TZazoProcedure::LoadFromFile(const QString& AFileName)

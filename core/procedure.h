@@ -31,7 +31,9 @@ public:
     bool SaveToStream(QIODevice* AStream) const;
     bool LoadFromStream(QIODevice* AStream);
     // Writes a new file beside the old one and replaces it only when complete.
-    bool SaveToFile(const QString& AFileName) const;
+    // False when the file cannot be created (the system's reason in AReason
+    // when given); EWriteError with the reason when writing it fails.
+    bool SaveToFile(const QString& AFileName, QString* AReason = nullptr) const;
     bool LoadFromFile(const QString& AFileName);
     QString CreateFileName() const;
 

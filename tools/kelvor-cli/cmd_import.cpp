@@ -173,8 +173,9 @@ int RunImport(const QStringList& args, QTextStream& out, QTextStream& err)
         // The next seance starts when this one ended.
         start += z->CurrInterval() / 86400.0;
     }
-    if (!proc.SaveToFile(output)) {
-        err << "kelvor-cli import: cannot create " << output << "\n";
+    QString reason;
+    if (!proc.SaveToFile(output, &reason)) {
+        err << "kelvor-cli import: cannot create " << output << ": " << reason << "\n";
         return ExitFailure;
     }
     out << "wrote " << output << ": " << proc.Count() << " seance(s)\n";

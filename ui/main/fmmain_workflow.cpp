@@ -204,7 +204,7 @@ void TFmMain::pmiSaveAsClick()
     bool saved = false;
     QString reason;
     try {
-        saved = FProc->SaveToFile(fileName);
+        saved = FProc->SaveToFile(fileName, &reason);
     } catch (const EKelvorError& e) {
         reason = QString::fromUtf8(e.what());
     }

@@ -1,6 +1,6 @@
 #include "devline.h"
 
-#include "i18n/cp1251.h"
+#include "base/cp1251.h"
 
 #include <QVarLengthArray>
 #include <cmath>
@@ -121,9 +121,19 @@ QByteArray DeviceProductText(const QString& product, std::uint16_t vendorId,
     return out;
 }
 
+namespace {
+// What the platform's product string contains, in any letter case.
+constexpr char kPlatformMark[] = "RERUDERA";
+} // namespace
+
 bool IsPlatformProductText(const QByteArray& productText)
 {
-    return productText.toUpper().contains("RERUDERA");
+    return productText.toUpper().contains(kPlatformMark);
+}
+
+bool IsPlatformDeviceName(const QString& productText)
+{
+    return productText.toUpper().contains(QLatin1String(kPlatformMark));
 }
 
 QByteArray BuildDeviceLine(const QByteArray& productText, std::uint8_t reportId,

@@ -13,6 +13,8 @@ QByteArray DeviceProductText(const QString& product, std::uint16_t vendorId,
                              std::uint16_t productId);
 // Whether reports of a device with this product text are platform readings.
 bool IsPlatformProductText(const QByteArray& productText);
+// The same for a text as the device list shows it.
+bool IsPlatformDeviceName(const QString& productText);
 // "<product> -> Size [N] R XX  DD DD ... " (upper-case hex, trailing blank).
 QByteArray BuildDeviceLine(const QByteArray& productText, std::uint8_t reportId,
                            const std::uint8_t* data, int size);

@@ -1,7 +1,7 @@
 #include "filer.h"
 
-#include "errors.h"
-#include "i18n/cp1251.h"
+#include "base/errors.h"
+#include "base/cp1251.h"
 
 #include <QIODevice>
 #include <QSysInfo>

@@ -1,7 +1,7 @@
 #pragma once
 // Tagged value encoding of procedure files: a flat sequence of values, each a
 // type byte and its payload, little-endian, no header.
-#include "datetime.h"
+#include "base/datetime.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,12 +1,12 @@
 #include "procedure.h"
 
-#include "clock.h"
-#include "errors.h"
+#include "base/clock.h"
+#include "base/errors.h"
+#include "base/savefile.h"
 #include "filer.h"
 #include "zazolist.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -208,25 +208,23 @@ bool TZazoProcedure::LoadFromStream(QIODevice* AStream)
     return true;
 }
 
-bool TZazoProcedure::SaveToFile(const QString& AFileName) const
+bool TZazoProcedure::SaveToFile(const QString& AFileName, QString* AReason) const
 {
     const QString name = AFileName.isEmpty() ? CreateFileName() : AFileName;
     // The old file stays in place until the new one is complete.
-    QSaveFile f(name);
-    if (!f.open(QIODevice::WriteOnly))
+    bool created = false;
+    const QString reason = WriteFileSafely(name, [this, &created](QIODevice& f) {
+        created = true;
+        SaveToStream(&f);
+        return true;
+    });
+    if (AReason)
+        *AReason = reason;
+    if (reason.isEmpty())
+        return true;
+    if (!created)
         return false;
-    SaveToStream(&f);
-    // Synced before the rename: a full disk may only show here.
-    if (!f.flush() || ::fsync(f.handle()) != 0) {
-        const QString reason = f.error() != QFileDevice::NoError
-                                   ? f.errorString()
-                                   : QString::fromLocal8Bit(std::strerror(errno));
-        f.cancelWriting();
-        throw EWriteError(reason.toStdString());
-    }
-    if (!f.commit())
-        throw EWriteError(f.errorString().toStdString());
-    return true;
+    throw EWriteError(reason.toStdString());
 }
 
 bool TZazoProcedure::LoadFromFile(const QString& AFileName)

@@ -1,7 +1,7 @@
 #pragma once
 // One examination of one patient: doctor, patient, dates, foot length and the
 // owned seances; saved to and loaded from procedure files (*.std).
-#include "datetime.h"
+#include "base/datetime.h"
 #include "settings.h"
 
 #include <QList>
@@ -31,7 +31,9 @@ public:
     bool SaveToStream(QIODevice* AStream) const;
     bool LoadFromStream(QIODevice* AStream);
     // Writes a new file beside the old one and replaces it only when complete.
-    bool SaveToFile(const QString& AFileName) const;
+    // False when the file cannot be created (the system's reason in AReason
+    // when given); EWriteError with the reason when writing it fails.
+    bool SaveToFile(const QString& AFileName, QString* AReason = nullptr) const;
     bool LoadFromFile(const QString& AFileName);
     QString CreateFileName() const;
 

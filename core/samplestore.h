@@ -67,7 +67,6 @@ public:
         }
     }
 
-    std::size_t capacityBytes() const { return FChunks.size() * ChunkSize * sizeof(T); }
 
 private:
     std::vector<std::unique_ptr<T[]>> FChunks;

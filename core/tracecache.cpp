@@ -1,6 +1,6 @@
 #include "core/tracecache.h"
 
-#include "core/draw.h"
+#include "base/draw.h"
 #include "core/statodraw.h"
 
 #include <QPaintDevice>

@@ -1,8 +1,8 @@
 #include "zazolist.h"
 
-#include "clock.h"
+#include "base/clock.h"
 #include "devline.h"
-#include "errors.h"
+#include "base/errors.h"
 #include "procedure.h"
 
 #include <QFile>

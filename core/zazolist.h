@@ -2,7 +2,7 @@
 // One seance: the timed samples of a recording, the live reading, the
 // recording settings, the feet outline the coordinates are held within, and
 // the 26 named parameters.
-#include "datetime.h"
+#include "base/datetime.h"
 #include "samplestore.h"
 #include "settings.h"
 

@@ -1,6 +1,6 @@
 // Statokinesiogram: the trace of the centre of pressure over the measuring
 // field, and the way back from a canvas point to platform coordinates.
-#include "core/draw.h"
+#include "base/draw.h"
 #include "core/statodraw.h"
 #include "core/zazolist.h"
 

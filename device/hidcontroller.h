@@ -35,18 +35,13 @@ public:
     bool HasReadWriteAccess() const { return FHasReadWriteAccess; }
     bool IsPluggedIn() const { return FPluggedIn; }
     bool IsCheckedOut() const { return FCheckedOut; }
-    const QByteArray& DevicePath() const { return FInfo.Path; }
     const QByteArray& DeviceInstance() const { return FInfo.Instance; }
-    quint16 InputReportLength() const { return FInfo.InputReportLength; }
-    THidController* Controller() const { return FController; }
     // The running reading thread, or null.
     THidReadThread* ReadThread() const { return FThread.get(); }
 
-    const TDataEvent& OnData() const { return FOnData; }
     // Removing the data handler stops the reading thread; setting one starts
     // it when the device is checked out, plugged in and readable.
     void SetOnData(TDataEvent handler);
-    const TDataErrorEvent& OnDataError() const { return FOnDataError; }
     void SetOnDataError(TDataErrorEvent handler) { FOnDataError = std::move(handler); }
 
 private:
@@ -107,11 +102,8 @@ public:
     // same from the event loop).
     void Refresh();
 
-    int ThreadSleepTime() const { return FSleepTime; }
     void SetThreadSleepTime(int ms) { FSleepTime = ms; }
-    int PollingDelay() const { return FPollingDelay; }
     void SetPollingDelay(int ms) { FPollingDelay = ms; }
-    int ProductQueryInterval() const { return FProductQueryInterval; }
     void SetProductQueryInterval(int ms) { FProductQueryInterval = ms; }
 
     void SetOnEnumerate(TEnumerateEvent h) { FOnEnumerate = std::move(h); }

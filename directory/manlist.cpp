@@ -1,6 +1,6 @@
 #include "manlist.h"
 
-#include "app/datafolder.h"
+#include "base/datafolder.h"
 #include "persist/errors.h"
 #include "persist/floattext.h"
 

@@ -1,8 +1,8 @@
 #include "txlang.h"
 
-#include "app/datafolder.h"
-#include "cp1251.h"
-#include "text8.h"
+#include "base/datafolder.h"
+#include "base/cp1251.h"
+#include "base/text8.h"
 
 #include <QFile>
 
@@ -22,17 +22,6 @@ const QString kEnglish = QStringLiteral("English");
 [[noreturn]] void IndexError(qsizetype index)
 {
     throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
-}
-
-// Trimming of the language file: every byte up to the blank.
-QByteArrayView Trim8(QByteArrayView s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
-        --e;
-    return s.sliced(b, e - b);
 }
 
 // Frees GlobalLang at the end of the run.
@@ -161,7 +150,7 @@ bool TxLang::LoadFromData(const QByteArray& data, const QString& section)
         qsizetype end = pos;
         while (end < data.size() && data[end] != '\r' && data[end] != '\n')
             ++end;
-        const QByteArrayView line = Trim8(QByteArrayView(data).sliced(pos, end - pos));
+        const QByteArrayView line = TrimBlanks8(QByteArrayView(data).sliced(pos, end - pos));
         pos = end;
         if (pos < data.size() && data[pos] == '\r')
             ++pos;
@@ -171,7 +160,7 @@ bool TxLang::LoadFromData(const QByteArray& data, const QString& section)
         if (line.isEmpty() || line.front() == ';')
             continue;
         if (line.front() == '[' && line.back() == ']') {
-            sectionName = Cp1251ToUnicode(Trim8(line.sliced(1, line.size() - 2)));
+            sectionName = Cp1251ToUnicode(TrimBlanks8(line.sliced(1, line.size() - 2)));
             inSection = true;
             taken = wanted.isEmpty() || sectionName.compare(wanted, Qt::CaseInsensitive) == 0;
             continue;
@@ -181,8 +170,8 @@ bool TxLang::LoadFromData(const QByteArray& data, const QString& section)
         const qsizetype eq = line.indexOf('=');
         if (eq < 0)
             continue;
-        const QString entry = Cp1251ToUnicode(Trim8(line.first(eq)));
-        const QString value = Utf8OrCp1251ToUnicode(Trim8(line.sliced(eq + 1)));
+        const QString entry = Cp1251ToUnicode(TrimBlanks8(line.first(eq)));
+        const QString value = Utf8OrCp1251ToUnicode(TrimBlanks8(line.sliced(eq + 1)));
         Add(entry, value, sectionName);
     }
     return true;

@@ -30,7 +30,6 @@ public:
     int Count() const { return static_cast<int>(FList.size()); }
     int SectionCount() const { return static_cast<int>(FSections.size()); }
     QString SectionName(int index) const { return FSections.at(index); }
-    QString CurrSection() const { return FSection; }
     void SetCurrSection(const QString& section) { FSection = section; }
     // The assigned name, or the executable's name with ".lng" in the data folder.
     QString FileName() const;

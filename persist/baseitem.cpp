@@ -1,10 +1,10 @@
 #include "baseitem.h"
 
-#include "app/texttoint.h"
+#include "base/texttoint.h"
 #include "baselist.h"
 #include "errors.h"
-#include "i18n/cp1251.h"
-#include "i18n/text8.h"
+#include "base/cp1251.h"
+#include "base/text8.h"
 
 namespace kelvor {
 
@@ -526,9 +526,9 @@ bool TBaseListItem::MoveToOwner(TBaseList* list, int mode, int index)
 {
     if (!CanMoveTo(list))
         return false;
-    Lock();
     bool result = false;
-    try {
+    // The change is reported also when the move fails half way.
+    ChangeLocked([&] {
         if (FOwner)
             FOwner->ItemRemoved(this);
         FOwner = list;
@@ -538,14 +538,7 @@ bool TBaseListItem::MoveToOwner(TBaseList* list, int mode, int index)
         if (target != -1 && current != -1 && target != current)
             list->MoveItem(current, target);
         result = target == -1 || Index() == target;
-    } catch (...) {
-        // The change is reported also when the move fails half way.
-        UnLock();
-        DoChange();
-        throw;
-    }
-    UnLock();
-    DoChange();
+    });
     return result;
 }
 

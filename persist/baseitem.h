@@ -108,7 +108,6 @@ public:
     TBaseItem& operator=(const TBaseItem&) = delete;
 
     TBaseItem* Owner() const { return FOwner; }
-    qint32 Tag() const { return FTag; }
     void SetTag(qint32 tag) { FTag = tag; }
     // Note and text are kept as UTF-8 in XML.
     bool UTF8() const { return FUTF8; }
@@ -133,6 +132,22 @@ public:
     void Lock() { ++FLockCount; }
     void UnLock() { --FLockCount; }
     int LockCount() const { return FLockCount; }
+    // Runs ABody locked, then reports one change: also when ABody throws
+    // half way (the exception goes on).
+    template <typename F>
+    void ChangeLocked(F&& ABody)
+    {
+        Lock();
+        try {
+            ABody();
+        } catch (...) {
+            UnLock();
+            DoChange();
+            throw;
+        }
+        UnLock();
+        DoChange();
+    }
 
     // Sets the modified flag, calls OnChange unless locked, then ChildChanged.
     void DoChange();

@@ -1,14 +1,14 @@
 #include "baselist.h"
 
 #include "errors.h"
-#include "i18n/cp1251.h"
+#include "base/cp1251.h"
+#include "base/savefile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
 #include <unistd.h>
-#include <QSaveFile>
 #include <QSet>
 
 namespace kelvor {
@@ -158,17 +158,10 @@ void TBaseList::Delete(int index)
 
 void TBaseList::Clear()
 {
-    Lock();
-    try {
+    ChangeLocked([this] {
         while (!FList.isEmpty())
             Delete(Count() - 1);
-    } catch (...) {
-        UnLock();
-        DoChange();
-        throw;
-    }
-    UnLock();
-    DoChange();
+    });
 }
 
 QString TBaseList::CreateUniqueName(const QString& name) const
@@ -205,8 +198,7 @@ void TBaseList::Assign(const TBaseItem* source)
 {
     if (source == this)
         return; // clearing first would lose the items
-    Lock();
-    try {
+    ChangeLocked([this, source] {
         TBaseItem::Assign(source);
         if (const auto* list = dynamic_cast<const TBaseList*>(source)) {
             Clear();
@@ -218,13 +210,7 @@ void TBaseList::Assign(const TBaseItem* source)
                 item->Assign(s);
             }
         }
-    } catch (...) {
-        UnLock();
-        DoChange();
-        throw;
-    }
-    UnLock();
-    DoChange();
+    });
 }
 
 bool TBaseList::ReadModify() const
@@ -432,11 +418,9 @@ bool TBaseList::SaveToFile(const QString& fileName)
             QByteArray data = XMLDeclaration;
             data += "\r\n";
             data += NormalizeLineBreaks(tree.Text());
-            QSaveFile file(name);
-            // Flushed and synced first: a full disk shows here, before the
+            // Written and synced first: a full disk shows there, before the
             // backup is touched.
-            if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() &&
-                file.flush() && ::fsync(file.handle()) == 0) {
+            const QString reason = WriteFileSafely(name, data, [&name, &backup] {
                 // The new content is complete: now the old file becomes the
                 // backup. A missing or empty old file is not worth a backup;
                 // an existing backup is kept then.
@@ -445,10 +429,10 @@ bool TBaseList::SaveToFile(const QString& fileName)
                     if (old.exists() && old.size() > 0)
                         ReplaceBackup(name, backup);
                     else if (!QFileInfo::exists(backup))
-                        QFile(backup).open(QIODevice::WriteOnly);
+                        WriteFileSafely(backup, QByteArray());
                 }
-                result = file.commit();
-            }
+            });
+            result = reason.isEmpty();
         }
     } catch (const std::exception&) {
         result = false;

@@ -29,13 +29,10 @@ public:
     TBaseItem* BaseItems(int index) const;
     int IndexOfItem(const TBaseItem* item) const;
 
-    TBaseItemClass BaseItemClass() const { return FBaseItemClass; }
     void SetBaseItemClass(TBaseItemClass itemClass) { FBaseItemClass = itemClass; }
 
     TBaseListCompare OnCompareEvent;
-    TSortDirect SortType() const { return FSortType; }
     void SetSortType(TSortDirect type);
-    QString SortName() const { return FSortName; }
     void SetSortName(const QString& name);
 
     // The element name of the item list.

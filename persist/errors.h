@@ -1,14 +1,15 @@
 #pragma once
 // Errors raised by the XML tree and the persistent items. The lists catch
 // them around every file operation and report a failed load or save.
-#include <stdexcept>
+#include "base/errors.h"
+
 #include <string>
 
 namespace kelvor {
 
-class EPersistError : public std::runtime_error {
+class EPersistError : public EKelvorError {
 public:
-    using std::runtime_error::runtime_error;
+    using EKelvorError::EKelvorError;
 };
 
 // Text that the XML subset cannot read.

@@ -1,10 +1,11 @@
 #include "xmltree.h"
 
 #include "errors.h"
-#include "i18n/cp1251.h"
+#include "base/cp1251.h"
+#include "base/savefile.h"
+#include "base/text8.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <cstring>
@@ -12,11 +13,6 @@
 namespace kelvor {
 
 namespace {
-
-inline bool IsBlank(char c)
-{
-    return static_cast<unsigned char>(c) <= ' ';
-}
 
 inline unsigned char AsciiLower(unsigned char c)
 {
@@ -31,16 +27,6 @@ bool StartsWithNoCase(QByteArrayView s, qsizetype at, QByteArrayView prefix)
         if (AsciiLower(s[at + i]) != AsciiLower(prefix[i]))
             return false;
     return true;
-}
-
-QByteArrayView Trim(QByteArrayView s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && IsBlank(s[b]))
-        ++b;
-    while (e > b && IsBlank(s[e - 1]))
-        --e;
-    return s.sliced(b, e - b);
 }
 
 // Names compare ignoring letter case, Cyrillic included.
@@ -83,7 +69,7 @@ namespace {
 // normalised text is.
 QByteArray PrefixedNormalized(QByteArrayView prefix, QByteArrayView text)
 {
-    text = Trim(text);
+    text = TrimBlanks8(text);
     QByteArray out(prefix.size() + text.size(), Qt::Uninitialized);
     char* d = out.data();
     if (!prefix.isEmpty())
@@ -100,9 +86,9 @@ QByteArray PrefixedNormalized(QByteArrayView prefix, QByteArrayView text)
     }
     // A break or tab next to the trimmed ends became a blank: trim again.
     qsizetype b = prefix.size(), e = o - d;
-    while (b < e && IsBlank(d[b]))
+    while (b < e && IsBlank8(d[b]))
         ++b;
-    while (e > b && IsBlank(d[e - 1]))
+    while (e > b && IsBlank8(d[e - 1]))
         --e;
     if (e == b)
         return QByteArray();
@@ -280,7 +266,7 @@ void TXMLNode::SetName(const QByteArray& name)
     QByteArray n = name;
     if (n.endsWith('/'))
         n[n.size() - 1] = ' ';
-    FName = Trim(n).toByteArray();
+    FName = TrimBlanks8(n).toByteArray();
     FNameList.clear();
 }
 
@@ -332,7 +318,7 @@ TXMLNode* TXMLNode::AddNodeFromTag(QByteArrayView tagText, const TXMLValue& valu
     if (a < 0) {
         child->FName = tagText.toByteArray();
     } else {
-        const QByteArrayView name = Trim(tagText.first(a));
+        const QByteArrayView name = TrimBlanks8(tagText.first(a));
         if (previous && previous->FName == name && !name.endsWith('/'))
             child->FName = previous->FName;
         else
@@ -355,7 +341,7 @@ TXMLNode* TXMLNode::AddNodeFromTag(QByteArrayView tagText, const TXMLValue& valu
             const QByteArrayView rawValue = tagText.sliced(q1 + 1, q2 - q1 - 1);
             const QByteArray* sameValue =
                 same && same->Value().IsText8() ? same->Value().Text8() : nullptr;
-            child->AddAttribute(shared(Trim(tagText.sliced(a, eq - a)), same ? &same->Name() : nullptr),
+            child->AddAttribute(shared(TrimBlanks8(tagText.sliced(a, eq - a)), same ? &same->Name() : nullptr),
                                 rawValue.contains('&') ? UnescapeAttrValue(rawValue)
                                                        : shared(rawValue, sameValue));
             a = q2 + 1;
@@ -517,21 +503,21 @@ int TXMLNode::NamedCount()
     FNameList.clear();
     QByteArrayList pieces;
     for (const QByteArray& p : FName.split('='))
-        if (!Trim(p).isEmpty())
+        if (!TrimBlanks8(p).isEmpty())
             pieces.append(p);
     if (pieces.size() >= 2) {
-        QByteArray key = Trim(pieces.first()).toByteArray();
+        QByteArray key = TrimBlanks8(pieces.first()).toByteArray();
         for (qsizetype i = 1; i < pieces.size(); ++i) {
-            QByteArray piece = Trim(pieces.at(i)).toByteArray();
+            QByteArray piece = TrimBlanks8(pieces.at(i)).toByteArray();
             char delim = ' ';
             if (piece.startsWith('"')) {
                 piece.remove(0, 1);
                 delim = '"';
             }
-            const QByteArray value = Trim(DelimitedWord(piece, 1, delim)).toByteArray();
+            const QByteArray value = TrimBlanks8(DelimitedWord(piece, 1, delim)).toByteArray();
             if (!key.isEmpty())
                 FNameList.append(key + '=' + value);
-            key = Trim(DelimitedWord(piece, 2, delim)).toByteArray();
+            key = TrimBlanks8(DelimitedWord(piece, 2, delim)).toByteArray();
         }
     }
     return static_cast<int>(FNameList.size());
@@ -627,7 +613,7 @@ void TXMLTree::TokenizeXML()
         }
         // Blanks around the tag text are no part of it: "< /a>" closes and
         // "<a/ >" is empty, so that no name read here begins with "/".
-        const QByteArrayView markup = Trim(QByteArrayView(s).sliced(lt + 1, gt - lt - 1));
+        const QByteArrayView markup = TrimBlanks8(QByteArrayView(s).sliced(lt + 1, gt - lt - 1));
         p = gt + 1;
         // A tag whose text is blank keeps its kind, so that the parser sees it.
         const auto tag = [](QByteArrayView kind, QByteArrayView text) {
@@ -686,7 +672,7 @@ void TXMLTree::ParseXML()
             // would move to its parent.
             if (current->Attributes().isEmpty()) {
                 const QByteArray name = current->Name();
-                const QByteArrayView written = Trim(name);
+                const QByteArrayView written = TrimBlanks8(name);
                 if (written.isEmpty() || written.endsWith('/'))
                     throw EXMLParseError("Malformed tag name");
             }
@@ -712,10 +698,10 @@ void TXMLTree::SaveToFile(const QString& fileName) const
     QByteArray data = XMLDeclaration;
     data += kCrLf;
     data += NormalizeLineBreaks(Text());
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+    const QString reason = WriteFileSafely(fileName, data);
+    if (!reason.isEmpty())
         throw EFileError(QStringLiteral("Cannot create file \"%1\". %2")
-                             .arg(fileName, file.errorString())
+                             .arg(fileName, reason)
                              .toStdString());
 }
 

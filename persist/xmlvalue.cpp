@@ -2,7 +2,7 @@
 
 #include "errors.h"
 #include "floattext.h"
-#include "i18n/cp1251.h"
+#include "base/cp1251.h"
 
 namespace kelvor {
 

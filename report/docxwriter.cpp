@@ -2,11 +2,11 @@
 // here, packed with libzip in memory, and the file put in place only when it
 // is complete and on disk.
 #include "report/wordmodel_p.h"
+#include "base/savefile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QSaveFile>
 #include <QXmlStreamWriter>
 
 #include <zip.h>
@@ -662,30 +662,9 @@ void TWordDocument::SaveAs(const QString& AFileName) const
     if (AFileName.isEmpty()) throw failure(QStringLiteral("Имя файла не задано."));
     const QByteArray bytes = ToDocx();
 
-    // The new file grows beside the target under a temporary name and
-    // replaces it only after the last byte reached the disk.
-    QSaveFile f(AFileName);
-    f.setDirectWriteFallback(false);
-    if (!f.open(QIODevice::WriteOnly)) throw failure(f.errorString());
-    // A short write is no error yet: writing on brings out the reason.
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const qint64 n = f.write(bytes.constData() + done, bytes.size() - done);
-        if (n <= 0) break;
-        done += n;
-    }
-    if (done != bytes.size() || !f.flush()) {
-        const QString reason = f.errorString();
-        f.cancelWriting();
-        throw failure(reason);
-    }
-    // Delayed allocation may report a full disk only now.
-    if (::fsync(f.handle()) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        f.cancelWriting();
-        throw failure(reason);
-    }
-    if (!f.commit()) throw failure(f.errorString());
+    // The new file replaces the target only after the last byte reached the disk.
+    const QString reason = WriteFileSafely(AFileName, bytes);
+    if (!reason.isEmpty()) throw failure(reason);
 }
 
 } // namespace kelvor

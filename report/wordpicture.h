@@ -34,7 +34,6 @@ public:
 
     bool IsNull() const { return FPng.isEmpty(); }
     const QByteArray& Png() const { return FPng; }
-    QSize PixelSize() const { return FPixelSize; }
     QSizeF SizePt() const { return FSizePt; }
 
 private:

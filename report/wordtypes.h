@@ -1,9 +1,10 @@
 #pragma once
 // Constants, font and error of the report document. The numeric values are the
 // ones of Word's object model, so code written against that model reads the same.
+#include "base/errors.h"
+
 #include <QString>
 
-#include <stdexcept>
 
 namespace kelvor
 {
@@ -44,10 +45,10 @@ struct TWordFont {
 
 // Any failure of the document layer: a bad argument, a range it cannot handle,
 // or a file that could not be written. what() is the text to show.
-class EWordError : public std::runtime_error
+class EWordError : public EKelvorError
 {
 public:
-    explicit EWordError(const QString& AMessage) : std::runtime_error(AMessage.toStdString()) {}
+    explicit EWordError(const QString& AMessage) : EKelvorError(AMessage.toStdString()) {}
 };
 
 // Page geometry of every document: A4 portrait, margins 3 cm left, 1.5 cm

@@ -1,8 +1,8 @@
 #include "about.h"
 
 #include "servicekey.h"
-#include "verinfo.h"
-#include "windowservices.h"
+#include "app/verinfo.h"
+#include "widgets/windowservices.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "application.h"
 
-#include "app/prompt.h"
+#include "base/prompt.h"
 
 #include <QtDebug>
 

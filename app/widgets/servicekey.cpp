@@ -1,6 +1,6 @@
 #include "servicekey.h"
 
-#include "app/prompt.h"
+#include "base/prompt.h"
 
 #include <QKeyEvent>
 

@@ -1,6 +1,6 @@
 // Measurement core: parameters of a 12,000 s seance against a plain loop,
 // one device line decoded and stored, procedure files saved and loaded.
-#include "core/clock.h"
+#include "base/clock.h"
 #include "core/devline.h"
 #include "core/procedure.h"
 #include "core/settings.h"

@@ -1,7 +1,7 @@
 // Statokinesiogram repaint of a 600 x 600 view during a 12,000 s recording:
 // drawing every segment each time against the trace cache, which keeps the
 // finished trace and adds only the segments of new samples.
-#include "core/draw.h"
+#include "base/draw.h"
 #include "core/settings.h"
 #include "core/tracecache.h"
 #include "core/zazolist.h"

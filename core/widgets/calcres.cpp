@@ -1,6 +1,6 @@
 #include "core/widgets/calcres.h"
 
-#include "core/draw.h"
+#include "base/draw.h"
 #include "core/procedure.h"
 #include "core/zazolist.h"
 

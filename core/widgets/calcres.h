@@ -1,7 +1,7 @@
 #pragma once
 // The results page: the 26 parameters of every seance of the open procedure
 // side by side, one row per parameter and one column per seance.
-#include "core/widgets/stringgrid.h"
+#include "widgets/stringgrid.h"
 
 #include <QWidget>
 

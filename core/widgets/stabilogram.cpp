@@ -1,6 +1,6 @@
 #include "stabilogram.h"
 
-#include "core/draw.h"
+#include "base/draw.h"
 #include "core/procedure.h"
 #include "core/settings.h"
 #include "core/zazolist.h"

@@ -2,9 +2,9 @@
 
 #include "core/devline.h"
 #include "core/settings.h"
-#include "device/widgets/updown.h"
-#include "i18n/cp1251.h"
-#include "app/texttoint.h"
+#include "widgets/updown.h"
+#include "base/cp1251.h"
+#include "base/texttoint.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -254,7 +254,7 @@ bool TfmUSBZazo::GetZazo(bool)
 {
     int found = -1;
     for (int row = 0; row < DevListBox->count() && found < 0; ++row)
-        if (DevListBox->item(row)->text().toUpper().contains(QLatin1String("RERUDERA")))
+        if (IsPlatformDeviceName(DevListBox->item(row)->text()))
             found = row;
     if (found < 0)
         return false;

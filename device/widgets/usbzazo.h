@@ -39,7 +39,6 @@ public:
     bool GetZazo(bool AValue);
     // The device-list text of the platform entry last found by GetZazo.
     QString ZazoName() const { return FZazoName; }
-    const TStringDataEvent& OnDataEvent() const { return FOnDataEvent; }
     void SetOnDataEvent(TStringDataEvent handler) { FOnDataEvent = std::move(handler); }
 
     THidController* HidCtl() const { return FHidCtl; }

@@ -1,7 +1,7 @@
 #include "dlgbaseex.h"
 
-#include "app/widgets/formstorage.h"
-#include "app/widgets/windowservices.h"
+#include "widgets/formstorage.h"
+#include "widgets/windowservices.h"
 
 #include <QApplication>
 #include <QBoxLayout>

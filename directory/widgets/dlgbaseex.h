@@ -3,7 +3,7 @@
 // grey caption strip over the work area, OK and "Отмена" at the bottom right,
 // a base form component for the name and the broadcasts, and the window
 // placement kept in the placement file.
-#include "app/widgets/fmbase.h"
+#include "widgets/fmbase.h"
 
 #include <QDialog>
 #include <QRect>

@@ -2,9 +2,9 @@
 
 #include "dlgmanedit.h"
 
-#include "app/prompt.h"
-#include "app/widgets/windowservices.h"
-#include "core/draw.h"
+#include "base/prompt.h"
+#include "widgets/windowservices.h"
+#include "base/draw.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,8 +1,8 @@
 #include "dlgmanedit.h"
 
-#include "app/texttoint.h"
-#include "app/widgets/windowservices.h"
-#include "device/widgets/updown.h"
+#include "base/texttoint.h"
+#include "widgets/windowservices.h"
+#include "widgets/updown.h"
 
 #include <QBoxLayout>
 #include <QDateTimeEdit>

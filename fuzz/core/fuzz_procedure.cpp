@@ -1,5 +1,5 @@
 // Procedure files from anywhere: the reader may raise its errors, nothing else.
-#include "core/errors.h"
+#include "base/errors.h"
 #include "core/procedure.h"
 #include "core/zazolist.h"
 

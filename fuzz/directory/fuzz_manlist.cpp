@@ -1,6 +1,6 @@
 // Loading a directory file of any bytes never crashes, and a directory that
 // loaded saves and loads again with the same people.
-#include "app/prompt.h"
+#include "base/prompt.h"
 #include "directory/manlist.h"
 
 #include <QFile>

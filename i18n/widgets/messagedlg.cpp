@@ -1,6 +1,6 @@
 #include "messagedlg.h"
 
-#include "app/datafolder.h"
+#include "base/datafolder.h"
 #include "i18n/txlang.h"
 
 #include <QApplication>

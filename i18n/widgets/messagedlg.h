@@ -3,7 +3,7 @@
 // RusMessageDlg, with an icon, the message and a row of buttons. Captions and
 // button texts are Russian unless the current language has a section in
 // "Resources.lng".
-#include "app/prompt.h"
+#include "base/prompt.h"
 
 #include <QDialog>
 #include <QList>

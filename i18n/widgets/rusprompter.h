@@ -1,7 +1,7 @@
 #pragma once
 // The prompter of the running program: message boxes through RusMessageDlg,
 // the toolkit's own file dialogs and input box.
-#include "app/prompt.h"
+#include "base/prompt.h"
 
 #include <QStringList>
 

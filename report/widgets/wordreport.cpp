@@ -2,11 +2,11 @@
 
 #include "report/widgets/screencanvas.h"
 
-#include "core/datetime.h"
+#include "base/datetime.h"
 #include "core/procedure.h"
 #include "core/widgets/calcres.h"
 #include "core/widgets/stabilogram.h"
-#include "core/widgets/stringgrid.h"
+#include "widgets/stringgrid.h"
 #include "core/zazolist.h"
 #include "report/worddocument.h"
 #include "report/wordpicture.h"

@@ -1,9 +1,9 @@
 // The settings file and the command line of the program's start.
 #include "app/cmdline.h"
 #include "app/settingsfile.h"
-#include "core/clock.h"
+#include "base/clock.h"
 #include "core/settings.h"
-#include "i18n/cp1251.h"
+#include "base/cp1251.h"
 
 #include <QFile>
 #include <QLocale>

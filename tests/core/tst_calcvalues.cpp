@@ -1,5 +1,5 @@
 // The 26 parameters on small seances computed by hand.
-#include "core/clock.h"
+#include "base/clock.h"
 #include "core/settings.h"
 #include "core/zazolist.h"
 

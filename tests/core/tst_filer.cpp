@@ -1,6 +1,6 @@
 // Tagged value encoding: exact bytes of the writer, what the reader accepts,
 // extended float conversion, damaged input and stream failures.
-#include "core/errors.h"
+#include "base/errors.h"
 #include "core/filer.h"
 
 #include <QBuffer>

@@ -1,7 +1,7 @@
 // Procedure files: the layout byte for byte, the reading rules and their
 // errors, crash-safe saving and the proposed file name.
-#include "core/clock.h"
-#include "core/errors.h"
+#include "base/clock.h"
+#include "base/errors.h"
 #include "core/procedure.h"
 #include "core/settings.h"
 #include "core/zazolist.h"
@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <sys/resource.h>
@@ -285,6 +286,19 @@ private slots:
         QVERIFY(!proc.LoadFromFile(dir.filePath(QStringLiteral("none.std"))));
         QCOMPARE(proc.Count(), 1);
         QVERIFY(!proc.SaveToFile(dir.filePath(QStringLiteral("no/such/folder/x.std"))));
+    }
+
+    // A file that cannot be created says why, in the system's words.
+    void cannotCreateGivesTheReason()
+    {
+        QTemporaryDir dir;
+        TZazoProcedure proc;
+        proc.Add(0, true, sftUSA, 60);
+        QString reason;
+        QVERIFY(!proc.SaveToFile(dir.filePath(QStringLiteral("no/such/folder/x.std")), &reason));
+        QCOMPARE(reason, QString::fromLocal8Bit(std::strerror(ENOENT)));
+        QVERIFY(proc.SaveToFile(dir.filePath(QStringLiteral("x.std")), &reason));
+        QCOMPARE(reason, QString());
     }
 
     // A save that fails half-way (disk full) leaves the previous file intact.

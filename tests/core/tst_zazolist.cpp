@@ -1,7 +1,7 @@
 // Seances: acceptance of readings, coordinate correction, foot geometry,
 // time stamps, colours, copying and the sample list.
-#include "core/clock.h"
-#include "core/errors.h"
+#include "base/clock.h"
+#include "base/errors.h"
 #include "core/procedure.h"
 #include "core/settings.h"
 #include "core/zazolist.h"

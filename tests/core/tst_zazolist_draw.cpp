@@ -1,7 +1,7 @@
 // Statokinesiogram: the field's geometry, the trace, the live marker and the
 // labels rendered into images and checked against the mapping formulas;
 // MouseToMeasure; and the trace cache against drawing everything each time.
-#include "core/draw.h"
+#include "base/draw.h"
 #include "core/settings.h"
 #include "core/tracecache.h"
 #include "core/zazolist.h"

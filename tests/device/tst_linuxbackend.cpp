@@ -1,5 +1,5 @@
-// The Linux backend degrades to "no devices" without its libraries, without
-// hidraw nodes or without permission to them; it never crashes.
+// The Linux backend degrades to "no devices" without hidraw nodes or without
+// permission to them; it never crashes.
 #include "device/hidcontroller.h"
 #include "device/platform/linux/linuxbackend.h"
 
@@ -15,42 +15,6 @@ class TestLinuxBackend : public QObject {
     Q_OBJECT
 
 private slots:
-    void missingLibrariesGiveNoDevices_data()
-    {
-        QTest::addColumn<QString>("hidapi");
-        QTest::addColumn<QString>("udev");
-        QTest::newRow("no hidapi") << "libkelvor-no-such-hidapi.so.0" << "libudev.so.1";
-        QTest::newRow("neither") << "libkelvor-no-such-hidapi.so.0"
-                                 << "libkelvor-no-such-udev.so.1";
-        // A library without the expected functions.
-        QTest::newRow("wrong library") << "libudev.so.1" << "libkelvor-no-such-udev.so.1";
-    }
-    void missingLibrariesGiveNoDevices()
-    {
-        QFETCH(QString, hidapi);
-        QFETCH(QString, udev);
-        TLinuxHidLibraries names;
-        names.Hidapi = hidapi;
-        names.Udev = udev;
-        auto backend = std::make_unique<TLinuxHidBackend>(names);
-        QVERIFY(!backend->IsHidapiLoaded());
-        QVERIFY(backend->Enumerate().isEmpty());
-        THidDeviceInfo info;
-        info.Path = "/dev/hidraw0";
-        QVERIFY(!backend->CanOpenReadWrite(info));
-        QVERIFY(backend->QueryProductString(info).isEmpty());
-        quint32 error = 0;
-        QVERIFY(!backend->OpenReader(info, error));
-        QVERIFY(error != 0);
-
-        // The controller on it: an empty list and the first change as usual.
-        int changes = 0;
-        THidController ctl(std::move(backend));
-        ctl.SetOnDeviceChange([&](QObject*) { ++changes; });
-        QTRY_COMPARE_WITH_TIMEOUT(changes, 1, 5000);
-        QCOMPARE(ctl.Count(), 0);
-    }
-
     // On this machine's real libraries: whatever is present is listed with
     // an identity, a node that cannot be opened is not readable, and a node
     // that does not exist fails with the system's code.

@@ -1,6 +1,7 @@
 // The directory file: its layout byte for byte, round trips, birthdays under
 // another locale, and loads that fail over to the backup.
 #include "directory/manlist.h"
+#include "tests/common/files.h"
 
 #include <QDir>
 #include <QLocale>
@@ -8,21 +9,10 @@
 #include <QTest>
 
 using namespace kelvor;
+using test::ReadFile;
+using test::WriteFile;
 
 namespace {
-
-QByteArray Read(const QString& name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void Write(const QString& name, const QByteArray& data)
-{
-    QFile f(name);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
 
 QByteArray U(const char* utf8)
 {
@@ -73,7 +63,7 @@ private slots:
         QVERIFY(list->SaveToFile(file));
         // Text and note as UTF-8, the rest in the 8-bit code page; the
         // birthday with the locale's decimal separator.
-        QCOMPARE(Read(file),
+        QCOMPARE(ReadFile(file),
                  kHead + "  <BaseListItem>\r\n"
                          "    <ManItem Note=\"\" Text=\"" +
                      U("Петров П.П.") +
@@ -92,7 +82,7 @@ private slots:
     {
         auto list = TBaseItem::Make<TManList>();
         QVERIFY(list->SaveToFile(file));
-        QCOMPARE(Read(file), kHead + "  <BaseListItem />\r\n</ManList>\r\n");
+        QCOMPARE(ReadFile(file), kHead + "  <BaseListItem />\r\n</ManList>\r\n");
         list->Add(QStringLiteral("x"), true, 0);
         QVERIFY(list->LoadFromFile(file));
         QCOMPARE(list->Count(), 0);
@@ -134,8 +124,8 @@ private slots:
 
         // Saved again under this locale, the same entries with a point.
         QVERIFY(back->SaveToFile(file));
-        QVERIFY(Read(file).contains("Birthday=\"33874.5\""));
-        QCOMPARE(Read(backup).count("Birthday=\"33874,5\""), 1);
+        QVERIFY(ReadFile(file).contains("Birthday=\"33874.5\""));
+        QCOMPARE(ReadFile(backup).count("Birthday=\"33874,5\""), 1);
     }
 
     void birthdaysWithEitherSeparator_data()
@@ -153,7 +143,7 @@ private slots:
     {
         QFETCH(QByteArray, text);
         QFETCH(double, birthday);
-        Write(file, OneEntry(" IsDoctor=\"0\" FootLength=\"1\" Birthday=\"" + text + "\""));
+        WriteFile(file, OneEntry(" IsDoctor=\"0\" FootLength=\"1\" Birthday=\"" + text + "\""));
         auto list = TBaseItem::Make<TManList>();
         QVERIFY(list->LoadFromFile(file));
         QCOMPARE(list->Items(0)->Birthday(), birthday);
@@ -161,7 +151,7 @@ private slots:
 
     void missingKindAndLengthReadAsZero()
     {
-        Write(file, OneEntry(" Birthday=\"0\""));
+        WriteFile(file, OneEntry(" Birthday=\"0\""));
         auto list = TBaseItem::Make<TManList>();
         QVERIFY(list->LoadFromFile(file));
         QVERIFY(!list->Items(0)->IsDoctor());
@@ -186,7 +176,7 @@ private slots:
         auto good = TBaseItem::Make<TManList>();
         good->Add(QStringLiteral("Сохранённый"), false, 30000);
         QVERIFY(good->SaveToFile(backup));
-        Write(file, OneEntry(tail));
+        WriteFile(file, OneEntry(tail));
         auto list = TBaseItem::Make<TManList>();
         QVERIFY(list->LoadFromFile(file));
         QCOMPARE(list->LoadedFileName(), backup);
@@ -204,26 +194,26 @@ private slots:
 
         list->Add(QStringLiteral("Первый"), true, 0);
         QVERIFY(list->SaveToFile(file));
-        const QByteArray first = Read(file);
+        const QByteArray first = ReadFile(file);
         list->Add(QStringLiteral("Второй"), true, 0);
         QVERIFY(list->SaveToFile(file));
-        QCOMPARE(Read(backup), first);
+        QCOMPARE(ReadFile(backup), first);
 
         // A damaged file: the backup is read, the file name stays.
-        Write(file, "<ManList><BaseListItem><>");
+        WriteFile(file, "<ManList><BaseListItem><>");
         auto back = TBaseItem::Make<TManList>();
         QVERIFY(back->LoadFromFile(file));
         QCOMPARE(back->Count(), 1);
         QCOMPARE(back->FileName(), file);
 
         // A file cut short would lose entries: the backup is read.
-        Write(file, Read(backup).left(Read(backup).size() - 40));
+        WriteFile(file, ReadFile(backup).left(ReadFile(backup).size() - 40));
         QVERIFY(back->LoadFromFile(file));
         QCOMPARE(back->LoadedFileName(), backup);
         QCOMPARE(back->Count(), 1);
 
         // An empty file loads as an unchanged list.
-        Write(file, QByteArray());
+        WriteFile(file, QByteArray());
         QFile::remove(backup);
         QVERIFY(back->LoadFromFile(file));
         QCOMPARE(back->Count(), 1);
@@ -234,7 +224,7 @@ private slots:
         // Found by fuzzing: a name read with blanks around it is made unique
         // untrimmed (" a_01") and trimmed the next time ("a_01"), so names
         // of items may change from one load to the next; the people do not.
-        Write(file, "<ManList><BaseListItem><ManItem Name=\"a\" Birthday=\"1\"/>"
+        WriteFile(file, "<ManList><BaseListItem><ManItem Name=\"a\" Birthday=\"1\"/>"
                     "<ManList Name=\"\ta\"><BaseListItem/></ManList>"
                     "<ManList Name=\"a_01\"><BaseListItem/></ManList></BaseListItem></ManList>");
         auto list = TBaseItem::Make<TManList>();
@@ -255,7 +245,7 @@ private slots:
     {
         // Written by hand as the earlier program did: LF line breaks, Windows-1251
         // where this one writes UTF-8, "&" in a name.
-        Write(file, "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<ManList Text=\"TManList\">\n"
+        WriteFile(file, "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<ManList Text=\"TManList\">\n"
                     "<BaseListItem>\n<ManItem Note=\"\" Text=\"\xcf\xe5\xf2\xf0\xee\xe2 & Co\" "
                     "Enabled=\"1\" Visible=\"1\" Name=\"\" FullName=\".\" Expanded=\"1\" "
                     "Selected=\"0\" IsDoctor=\"1\" FootLength=\"0\" Birthday=\"0\"/>\n"

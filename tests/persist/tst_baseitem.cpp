@@ -1,6 +1,6 @@
 // Persistent items: the class registry, names and their uniqueness,
 // notifications up the owner chain, the XML mapping of one item and moves.
-#include "app/prompt.h"
+#include "base/prompt.h"
 #include "persist/baselist.h"
 #include "persist/errors.h"
 

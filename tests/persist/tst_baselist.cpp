@@ -2,12 +2,15 @@
 // and saving and loading files with the backup.
 #include "persist/baselist.h"
 #include "persist/errors.h"
+#include "tests/common/files.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace kelvor;
+using test::ReadFile;
+using test::WriteFile;
 
 namespace {
 
@@ -26,18 +29,6 @@ public:
     bool SaveToXML(TXMLNode*) override { throw EPersistError("cannot write"); }
 };
 
-QByteArray Read(const QString& name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void Write(const QString& name, const QByteArray& data)
-{
-    QFile f(name);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
 
 std::unique_ptr<TBaseList> ListOf(const QStringList& names)
 {
@@ -146,7 +137,7 @@ private slots:
         auto list = TBaseItem::Make<TBaseList>();
         QCOMPARE(list->XMLIdentList(), QStringLiteral("BaseListItem"));
         QVERIFY(list->SaveToFile(file));
-        QCOMPARE(Read(file), kDecl +
+        QCOMPARE(ReadFile(file), kDecl +
                                  "<BaseList Note=\"\" Text=\"TBaseList\" Enabled=\"1\" Visible=\"1\" "
                                  "Name=\"\" FullName=\"\" Expanded=\"1\" Selected=\"0\">\r\n"
                                  "  <BaseListItem />\r\n"
@@ -158,7 +149,7 @@ private slots:
         sub->SetName(QStringLiteral("sub"));
         sub->AddName(QStringLiteral("b"));
         QVERIFY(list->SaveToFile(file));
-        QCOMPARE(Read(file),
+        QCOMPARE(ReadFile(file),
                  kDecl +
                      "<BaseList Note=\"\" Text=\"TBaseList\" Enabled=\"1\" Visible=\"1\" Name=\"\" "
                      "FullName=\"\" Expanded=\"1\" Selected=\"0\">\r\n"
@@ -187,7 +178,7 @@ private slots:
 
     void loadingSkipsUnknownElements()
     {
-        Write(file, kDecl + "<BaseList Text=\"x\"><BaseListItem><Unknown Name=\"u\"/>"
+        WriteFile(file, kDecl + "<BaseList Text=\"x\"><BaseListItem><Unknown Name=\"u\"/>"
                             "<BaseListItem Name=\"a\"/><BaseListItem Name=\"b\"/>"
                             "</BaseListItem></BaseList>");
         auto list = ListOf({QStringLiteral("old")});
@@ -199,18 +190,18 @@ private slots:
     void emptyAndMissingItemLists()
     {
         auto list = ListOf({QStringLiteral("old")});
-        Write(file, "<BaseList><BaseListItem /></BaseList>");
+        WriteFile(file, "<BaseList><BaseListItem /></BaseList>");
         QVERIFY(list->LoadFromFile(file));
         QCOMPARE(list->Count(), 0);
 
         // Without the item list the load fails.
         list->AddName(QStringLiteral("old"));
-        Write(file, "<BaseList></BaseList>");
+        WriteFile(file, "<BaseList></BaseList>");
         QVERIFY(!list->LoadFromFile(file));
 
         // A document without the list element: nothing is loaded, the items stay.
         list->AddName(QStringLiteral("kept"));
-        Write(file, "<Other/>");
+        WriteFile(file, "<Other/>");
         QVERIFY(list->LoadFromFile(file));
         QVERIFY(Names(*list).contains(QStringLiteral("kept")));
     }
@@ -237,12 +228,12 @@ private slots:
     {
         auto list = ListOf({QStringLiteral("first")});
         QVERIFY(list->SaveToFile(file));
-        QCOMPARE(Read(backup), QByteArray()); // no file before: an empty backup
-        const QByteArray first = Read(file);
+        QCOMPARE(ReadFile(backup), QByteArray()); // no file before: an empty backup
+        const QByteArray first = ReadFile(file);
         list->AddName(QStringLiteral("second"));
         QVERIFY(list->SaveToFile(file));
-        QCOMPARE(Read(backup), first);
-        QVERIFY(Read(file).contains("second"));
+        QCOMPARE(ReadFile(backup), first);
+        QVERIFY(ReadFile(file).contains("second"));
         QVERIFY(list->FileName().isEmpty()); // saving does not set it
         QVERIFY(!list->Modify());
         QVERIFY(!list->SaveToFile()); // no name at all
@@ -254,7 +245,7 @@ private slots:
         auto list = ListOf({QStringLiteral("good")});
         QVERIFY(list->SaveToFile(file));
         QVERIFY(list->SaveToFile(file));
-        Write(file, "<BaseList><BaseListItem><>");
+        WriteFile(file, "<BaseList><BaseListItem><>");
         auto back = TBaseItem::Make<TBaseList>();
         QVERIFY(back->LoadFromFile(file));
         QCOMPARE(Names(*back), QStringList({QStringLiteral("good")}));
@@ -283,16 +274,16 @@ private slots:
         QCOMPARE(back->FileName(), file);
 
         // The next save writes the file and keeps the good backup.
-        const QByteArray good = Read(backup);
+        const QByteArray good = ReadFile(backup);
         back->AddName(QStringLiteral("new"));
         QVERIFY(back->SaveToFile(file));
-        QCOMPARE(Read(backup), good);
-        QVERIFY(Read(file).contains("new"));
+        QCOMPARE(ReadFile(backup), good);
+        QVERIFY(ReadFile(file).contains("new"));
     }
 
     void emptyFile()
     {
-        Write(file, QByteArray());
+        WriteFile(file, QByteArray());
         auto list = ListOf({QStringLiteral("kept")});
         QVERIFY(list->LoadFromFile(file));
         QCOMPARE(Names(*list), QStringList({QStringLiteral("kept")}));
@@ -304,7 +295,7 @@ private slots:
         QCOMPARE(Names(*list), QStringList({QStringLiteral("good")}));
         list->AddName(QStringLiteral("new"));
         QVERIFY(list->SaveToFile(file));
-        QVERIFY(Read(backup).contains("good")); // not replaced by the empty file
+        QVERIFY(ReadFile(backup).contains("good")); // not replaced by the empty file
     }
 
     void failedSaveKeepsTheFiles()
@@ -312,25 +303,25 @@ private slots:
         auto list = ListOf({QStringLiteral("good")});
         QVERIFY(list->SaveToFile(file));
         QVERIFY(list->SaveToFile(file));
-        const QByteArray main = Read(file), old = Read(backup);
+        const QByteArray main = ReadFile(file), old = ReadFile(backup);
         TBaseItem::New<TFailing>(list.get());
         QVERIFY(!list->SaveToFile(file));
-        QCOMPARE(Read(file), main);
-        QCOMPARE(Read(backup), old);
+        QCOMPARE(ReadFile(file), main);
+        QCOMPARE(ReadFile(backup), old);
         QVERIFY(!ListOf({})->SaveToFile(dir.filePath(QStringLiteral("no/such/people.xml"))));
         QVERIFY(!ListOf({})->SaveToFile(dir.path()));
     }
 
     void neverSavedOverFilesItFailedToLoad()
     {
-        Write(file, "<BaseList><BaseListItem><damaged");
-        Write(backup, "<BaseList><BaseListItem><damaged too");
+        WriteFile(file, "<BaseList><BaseListItem><damaged");
+        WriteFile(backup, "<BaseList><BaseListItem><damaged too");
         auto list = TBaseItem::Make<TBaseList>();
         QVERIFY(!list->LoadFromFile(file));
         list->AddName(QStringLiteral("new"));
         QVERIFY(!list->SaveToFile(file));
-        QCOMPARE(Read(file), QByteArray("<BaseList><BaseListItem><damaged"));
-        QCOMPARE(Read(backup), QByteArray("<BaseList><BaseListItem><damaged too"));
+        QCOMPARE(ReadFile(file), QByteArray("<BaseList><BaseListItem><damaged"));
+        QCOMPARE(ReadFile(backup), QByteArray("<BaseList><BaseListItem><damaged too"));
         // Saving elsewhere is fine; a good load of the file lifts the guard.
         QVERIFY(list->SaveToFile(dir.filePath(QStringLiteral("other.xml"))));
         QVERIFY(ListOf({QStringLiteral("fixed")})->SaveToFile(backup));
@@ -340,12 +331,12 @@ private slots:
 
     void damagedFileWithoutBackupIsKeptAsBackup()
     {
-        Write(file, "<BaseList><damaged");
+        WriteFile(file, "<BaseList><damaged");
         auto list = TBaseItem::Make<TBaseList>();
         QVERIFY(!list->LoadFromFile(file));
         list->AddName(QStringLiteral("new"));
         QVERIFY(list->SaveToFile(file));
-        QCOMPARE(Read(backup), QByteArray("<BaseList><damaged"));
+        QCOMPARE(ReadFile(backup), QByteArray("<BaseList><damaged"));
     }
 
     void assignCopiesItems()

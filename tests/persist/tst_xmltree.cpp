@@ -2,12 +2,15 @@
 // byte-order marks, parse errors, and the tree's notifications.
 #include "persist/errors.h"
 #include "persist/xmltree.h"
+#include "tests/common/files.h"
 
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace kelvor;
+using test::ReadFile;
+using test::WriteFile;
 
 namespace {
 
@@ -17,20 +20,6 @@ QByteArray Reparsed(const QByteArray& text)
     LoadXMLText(text, &tree);
     return tree.Text();
 }
-
-QByteArray ReadFile(const QString& name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void WriteFile(const QString& name, const QByteArray& data)
-{
-    QFile f(name);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
 } // namespace
 
 class TestXMLTree : public QObject {

@@ -1,8 +1,8 @@
 #include "savecontent.h"
 
 #include "app/settingsfile.h"
-#include "app/widgets/formstorage.h"
-#include "core/clock.h"
+#include "base/inifile.h"
+#include "base/clock.h"
 #include "core/procedure.h"
 #include "core/settings.h"
 #include "core/zazolist.h"

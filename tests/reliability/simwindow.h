@@ -2,8 +2,8 @@
 // The main window on the simulated platform for the reliability tests: a
 // manual clock, a prompt log answering every dialog, and timer ticks run by
 // the test.
-#include "app/prompt.h"
-#include "core/clock.h"
+#include "base/prompt.h"
+#include "base/clock.h"
 #include "core/settings.h"
 #include "core/zazolist.h"
 #include "ui/main/fmmain.h"

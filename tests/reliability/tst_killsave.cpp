@@ -4,7 +4,7 @@
 // exactly one of the two versions, never a mix or a truncated file; for the
 // directory the backup must hold a complete earlier version as well.
 #include "app/settingsfile.h"
-#include "app/widgets/formstorage.h"
+#include "base/inifile.h"
 #include "core/procedure.h"
 #include "core/settings.h"
 #include "directory/manlist.h"

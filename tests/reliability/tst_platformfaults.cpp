@@ -2,14 +2,14 @@
 // window: read errors, unplugging and plugging in again. The program keeps
 // running, the recording keeps what it received, the device panel's history
 // shows the errors, and the recording is kept or discarded as usual.
-#include "app/prompt.h"
+#include "base/prompt.h"
 #include "app/settingsfile.h"
-#include "core/clock.h"
+#include "base/clock.h"
 #include "core/procedure.h"
 #include "core/settings.h"
 #include "core/zazolist.h"
 #include "device/platform/simulated/simbackend.h"
-#include "device/widgets/updown.h"
+#include "widgets/updown.h"
 #include "device/widgets/usbzazo.h"
 #include "directory/manlist.h"
 #include "simwindow.h"

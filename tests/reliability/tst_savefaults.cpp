@@ -2,17 +2,17 @@
 // permission: the operator is told, the old files keep their content, no
 // half-written file is left beside them, and what could not be saved stays in
 // the program until a later save succeeds.
-#include "app/prompt.h"
+#include "base/prompt.h"
 #include "app/settingsfile.h"
-#include "core/clock.h"
+#include "base/clock.h"
 #include "core/procedure.h"
 #include "core/settings.h"
 #include "core/widgets/calcres.h"
 #include "core/zazolist.h"
-#include "device/widgets/updown.h"
+#include "widgets/updown.h"
 #include "device/widgets/usbzazo.h"
 #include "directory/manlist.h"
-#include "fsfaults.h"
+#include "tests/common/fsfaults.h"
 #include "simwindow.h"
 #include "ui/main/fmmain.h"
 

@@ -6,13 +6,13 @@
 //
 // The recording is the longest seance, 12,000 s (1.2 million reports, about
 // half a minute); KELVOR_SOAK_SECONDS=N makes it shorter.
-#include "app/prompt.h"
+#include "base/prompt.h"
 #include "app/settingsfile.h"
-#include "core/clock.h"
+#include "base/clock.h"
 #include "core/procedure.h"
 #include "core/settings.h"
 #include "core/zazolist.h"
-#include "device/widgets/updown.h"
+#include "widgets/updown.h"
 #include "device/widgets/usbzazo.h"
 #include "directory/manlist.h"
 #include "ui/main/fmmain.h"

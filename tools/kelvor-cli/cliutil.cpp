@@ -1,7 +1,7 @@
 #include "cliutil.h"
 
 #include "commands.h"
-#include "core/errors.h"
+#include "base/errors.h"
 #include "core/procedure.h"
 #include "core/settings.h"
 

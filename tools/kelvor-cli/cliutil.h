@@ -1,6 +1,6 @@
 #pragma once
 // Small shared pieces of the kelvor-cli commands.
-#include "core/datetime.h"
+#include "base/datetime.h"
 
 #include <QCommandLineParser>
 #include <QString>

@@ -2,7 +2,7 @@
 // through the same decoding and acceptance as a live recording.
 #include "cliutil.h"
 #include "commands.h"
-#include "core/clock.h"
+#include "base/clock.h"
 #include "core/procedure.h"
 #include "core/zazolist.h"
 
@@ -173,8 +173,9 @@ int RunImport(const QStringList& args, QTextStream& out, QTextStream& err)
         // The next seance starts when this one ended.
         start += z->CurrInterval() / 86400.0;
     }
-    if (!proc.SaveToFile(output)) {
-        err << "kelvor-cli import: cannot create " << output << "\n";
+    QString reason;
+    if (!proc.SaveToFile(output, &reason)) {
+        err << "kelvor-cli import: cannot create " << output << ": " << reason << "\n";
         return ExitFailure;
     }
     out << "wrote " << output << ": " << proc.Count() << " seance(s)\n";

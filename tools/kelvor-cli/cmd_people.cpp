@@ -1,6 +1,6 @@
 // kelvor-cli people: the people directory, so that a clinic can inspect it or
 // move it to another system.
-#include "app/prompt.h"
+#include "base/prompt.h"
 #include "cliutil.h"
 #include "commands.h"
 #include "directory/manlist.h"

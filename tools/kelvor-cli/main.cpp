@@ -8,9 +8,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
-#ifdef KELVOR_CLI_REPORT
 #include <QApplication>
-#endif
 
 using namespace kelvor::cli;
 
@@ -27,12 +25,8 @@ const TCommand kCommands[] = {
     {"import", RunImport, "make a procedure from device text logs, one seance per log"},
     {"samples", RunSamples, "the samples of a seance as CSV"},
     {"decode", RunDecode, "decode device text lines from standard input"},
-#ifdef KELVOR_CLI_PEOPLE
     {"people", RunPeople, "list the people directory"},
-#endif
-#ifdef KELVOR_CLI_REPORT
     {"report", RunReport, "write the Word report of a procedure (.docx)"},
-#endif
 };
 
 void Usage(QTextStream& s)
@@ -48,7 +42,6 @@ void Usage(QTextStream& s)
 int main(int argc, char* argv[])
 {
     std::unique_ptr<QCoreApplication> app;
-#ifdef KELVOR_CLI_REPORT
     // The report draws the chart and the results table, which need a GUI
     // application; without a display they are drawn off screen.
     if (argc > 1 && std::strcmp(argv[1], "report") == 0) {
@@ -56,7 +49,6 @@ int main(int argc, char* argv[])
             qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QApplication>(argc, argv);
     }
-#endif
     if (!app)
         app = std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kelvor-cli"));

@@ -1,7 +1,7 @@
 // The desktop program: one main window; every message box and file dialog
 // through the Russian dialogs, errors escaping a handler shown in the error box.
-#include "app/datafolder.h"
-#include "app/prompt.h"
+#include "base/datafolder.h"
+#include "base/prompt.h"
 #include "app/widgets/application.h"
 #include "i18n/widgets/rusprompter.h"
 #include "ui/main/fmmain.h"

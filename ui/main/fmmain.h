@@ -2,7 +2,7 @@
 // The operator's window: patient and doctor, the procedure, the seance
 // settings and recording on the left; statokinesiogram, stabilogram, results,
 // the hidden settings page and the About page on the right.
-#include "core/datetime.h"
+#include "base/datetime.h"
 #include "core/tracecache.h"
 
 #include <QMainWindow>
@@ -88,7 +88,6 @@ public:
     bool LoadedData() const { return FLoadedData; }
     bool Unsaved() const { return FUnsaved; }
     bool WeightPresent() const { return FWeightPresent; }
-    int PlaybackCounter() const { return FPlayback; }
 
     // Controls (component names of the window).
     QFrame* Panel1;

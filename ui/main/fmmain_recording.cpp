@@ -2,13 +2,13 @@
 // platform poll, the automatic stop and the file demonstration.
 #include "fmmain.h"
 
-#include "app/prompt.h"
-#include "app/texttoint.h"
-#include "core/clock.h"
+#include "base/prompt.h"
+#include "base/texttoint.h"
+#include "base/clock.h"
 #include "core/procedure.h"
 #include "core/settings.h"
 #include "core/zazolist.h"
-#include "device/widgets/updown.h"
+#include "widgets/updown.h"
 #include "device/widgets/usbzazo.h"
 #include "shell.h"
 #include "widgets.h"

@@ -1,7 +1,7 @@
 // The Word report of the open procedure.
 #include "fmmain.h"
 
-#include "app/prompt.h"
+#include "base/prompt.h"
 #include "core/procedure.h"
 #include "core/widgets/calcres.h"
 #include "report/widgets/wordreport.h"

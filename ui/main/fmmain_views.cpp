@@ -2,7 +2,7 @@
 // seance list and the stabilogram.
 #include "fmmain.h"
 
-#include "core/draw.h"
+#include "base/draw.h"
 #include "core/procedure.h"
 #include "core/settings.h"
 #include "core/widgets/calcres.h"

@@ -2,16 +2,16 @@
 // doctor and patient, the live seance's settings, the status bar.
 #include "fmmain.h"
 
-#include "app/prompt.h"
+#include "base/prompt.h"
 #include "app/settingsfile.h"
-#include "app/texttoint.h"
-#include "core/clock.h"
-#include "core/errors.h"
+#include "base/texttoint.h"
+#include "base/clock.h"
+#include "base/errors.h"
 #include "core/procedure.h"
 #include "core/settings.h"
 #include "core/widgets/calcres.h"
 #include "core/zazolist.h"
-#include "device/widgets/updown.h"
+#include "widgets/updown.h"
 #include "device/widgets/usbzazo.h"
 #include "directory/manlist.h"
 #include "shell.h"
@@ -204,7 +204,7 @@ void TFmMain::pmiSaveAsClick()
     bool saved = false;
     QString reason;
     try {
-        saved = FProc->SaveToFile(fileName);
+        saved = FProc->SaveToFile(fileName, &reason);
     } catch (const EKelvorError& e) {
         reason = QString::fromUtf8(e.what());
     }

@@ -3,8 +3,8 @@
 
 #include "app/widgets/about.h"
 #include "app/widgets/servicekey.h"
-#include "app/widgets/verinfo.h"
-#include "app/widgets/windowservices.h"
+#include "app/verinfo.h"
+#include "widgets/windowservices.h"
 #include "directory/widgets/dlgman.h"
 
 #include <QDesktopServices>

@@ -2,7 +2,7 @@
 // What the main window needs of the application shell: the About page, the
 // version text, window styling, the file dialogs, the password box and the
 // directory dialog. One place, so the window's code reads as its workflow.
-#include "core/datetime.h"
+#include "base/datetime.h"
 
 #include <QString>
 

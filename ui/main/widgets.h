@@ -30,7 +30,6 @@ class TPieGauge : public QWidget {
 
 public:
     explicit TPieGauge(QWidget* parent = nullptr);
-    int Progress() const { return FProgress; }
     void SetProgress(int value);
     QSize sizeHint() const override { return {48, 48}; }
 

@@ -2,8 +2,8 @@
 // report (line built, history, decode, add, repaint request) at the start of a
 // recording and after 600,000 samples, with repaints coalesced as on screen;
 // and the start-up to the shown window.
-#include "app/prompt.h"
-#include "core/clock.h"
+#include "base/prompt.h"
+#include "base/clock.h"
 #include "core/zazolist.h"
 #include "device/widgets/usbzazo.h"
 #include "ui/main/fmmain.h"

@@ -4,103 +4,38 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLibrary>
 #include <QSet>
 #include <QSocketNotifier>
 #include <cerrno>
 #include <vector>
 
-#if !defined(KELVOR_NO_HIDAPI) && __has_include(<hidapi/hidapi.h>) && __has_include(<libudev.h>)
-#define KELVOR_HAVE_HIDAPI 1
 #include <hidapi/hidapi.h>
 #include <libudev.h>
-#else
-#define KELVOR_HAVE_HIDAPI 0
-#endif
 
 namespace kelvor {
 
-#if KELVOR_HAVE_HIDAPI
-
-// The functions used, resolved at run time so that a system without the
-// libraries still runs the program (without devices).
+// The process's hidapi and udev contexts.
 struct TLinuxHidBackend::TApi {
-    QLibrary hidLib;
-    QLibrary udevLib;
     bool hidOk = false;
     bool udevOk = false;
-
-    decltype(&hid_init) init = nullptr;
-    decltype(&hid_exit) exit = nullptr;
-    decltype(&hid_enumerate) enumerate = nullptr;
-    decltype(&hid_free_enumeration) freeEnumeration = nullptr;
-    decltype(&hid_open_path) openPath = nullptr;
-    decltype(&hid_close) close = nullptr;
-    decltype(&hid_read_timeout) readTimeout = nullptr;
-
-    decltype(&udev_new) udevNew = nullptr;
-    decltype(&udev_unref) udevUnref = nullptr;
-    decltype(&udev_monitor_new_from_netlink) monitorNew = nullptr;
-    decltype(&udev_monitor_filter_add_match_subsystem_devtype) monitorFilter = nullptr;
-    decltype(&udev_monitor_enable_receiving) monitorEnable = nullptr;
-    decltype(&udev_monitor_get_fd) monitorFd = nullptr;
-    decltype(&udev_monitor_receive_device) monitorReceive = nullptr;
-    decltype(&udev_monitor_unref) monitorUnref = nullptr;
-    decltype(&udev_device_new_from_subsystem_sysname) deviceFromSysname = nullptr;
-    decltype(&udev_device_get_syspath) deviceSyspath = nullptr;
-    decltype(&udev_device_unref) deviceUnref = nullptr;
-
     udev* udevCtx = nullptr;
     udev_monitor* monitor = nullptr;
 
-    template <typename F>
-    static bool Resolve(QLibrary& lib, const char* name, F& f)
+    TApi()
     {
-        f = reinterpret_cast<F>(lib.resolve(name));
-        return f != nullptr;
-    }
-
-    explicit TApi(const TLinuxHidLibraries& names)
-    {
-        udevLib.setFileName(names.Udev);
-        if (!names.Udev.isEmpty() && udevLib.load()) {
-            udevOk = Resolve(udevLib, "udev_new", udevNew) &&
-                     Resolve(udevLib, "udev_unref", udevUnref) &&
-                     Resolve(udevLib, "udev_monitor_new_from_netlink", monitorNew) &&
-                     Resolve(udevLib, "udev_monitor_filter_add_match_subsystem_devtype",
-                             monitorFilter) &&
-                     Resolve(udevLib, "udev_monitor_enable_receiving", monitorEnable) &&
-                     Resolve(udevLib, "udev_monitor_get_fd", monitorFd) &&
-                     Resolve(udevLib, "udev_monitor_receive_device", monitorReceive) &&
-                     Resolve(udevLib, "udev_monitor_unref", monitorUnref) &&
-                     Resolve(udevLib, "udev_device_new_from_subsystem_sysname",
-                             deviceFromSysname) &&
-                     Resolve(udevLib, "udev_device_get_syspath", deviceSyspath) &&
-                     Resolve(udevLib, "udev_device_unref", deviceUnref);
-            if (udevOk)
-                udevCtx = udevNew();
-            udevOk = udevOk && udevCtx;
-        }
-        hidLib.setFileName(names.Hidapi);
-        if (!names.Hidapi.isEmpty() && hidLib.load()) {
-            hidOk = Resolve(hidLib, "hid_init", init) && Resolve(hidLib, "hid_exit", exit) &&
-                    Resolve(hidLib, "hid_enumerate", enumerate) &&
-                    Resolve(hidLib, "hid_free_enumeration", freeEnumeration) &&
-                    Resolve(hidLib, "hid_open_path", openPath) &&
-                    Resolve(hidLib, "hid_close", close) &&
-                    Resolve(hidLib, "hid_read_timeout", readTimeout);
-            hidOk = hidOk && init() == 0;
-        }
+        udevCtx = udev_new();
+        udevOk = udevCtx != nullptr;
+        hidOk = hid_init() == 0;
     }
 
     ~TApi()
     {
         if (monitor)
-            monitorUnref(monitor);
+            udev_monitor_unref(monitor);
         if (udevCtx)
-            udevUnref(udevCtx);
+            udev_unref(udevCtx);
         if (hidOk)
-            exit();
+            hid_exit();
     }
 
     // The udev path of a hidraw node: it names the HID device with a sequence
@@ -110,11 +45,11 @@ struct TLinuxHidBackend::TApi {
         if (!udevOk)
             return path;
         const QByteArray sysname = QFileInfo(QString::fromLocal8Bit(path)).fileName().toLocal8Bit();
-        udev_device* dev = deviceFromSysname(udevCtx, "hidraw", sysname.constData());
+        udev_device* dev = udev_device_new_from_subsystem_sysname(udevCtx, "hidraw", sysname.constData());
         if (!dev)
             return path;
-        QByteArray syspath(deviceSyspath(dev));
-        deviceUnref(dev);
+        QByteArray syspath(udev_device_get_syspath(dev));
+        udev_device_unref(dev);
         return syspath.isEmpty() ? path : syspath;
     }
 };
@@ -128,13 +63,13 @@ public:
     ~TLinuxHidReader() override
     {
         std::lock_guard lk(FBackend->FMutex);
-        FBackend->FApi->close(FDev);
+        hid_close(FDev);
     }
 
     int Read(quint8* buffer, int length, int timeoutMs, quint32& error) override
     {
         errno = 0;
-        const int r = FBackend->FApi->readTimeout(FDev, FScratch.data(), FScratch.size(),
+        const int r = hid_read_timeout(FDev, FScratch.data(), FScratch.size(),
                                                   timeoutMs);
         if (r < 0) {
             // hidapi reports a vanished device (poll hang-up) without errno.
@@ -151,8 +86,7 @@ private:
     std::vector<unsigned char> FScratch;
 };
 
-TLinuxHidBackend::TLinuxHidBackend(const TLinuxHidLibraries& names)
-    : FApi(std::make_unique<TApi>(names))
+TLinuxHidBackend::TLinuxHidBackend() : FApi(std::make_unique<TApi>())
 {
 }
 
@@ -171,7 +105,7 @@ QList<THidDeviceInfo> TLinuxHidBackend::Enumerate()
     if (!FApi->hidOk)
         return out;
     std::lock_guard lk(FMutex);
-    hid_device_info* list = FApi->enumerate(0, 0);
+    hid_device_info* list = hid_enumerate(0, 0);
     // hidraw lists a device once per top-level collection, all with one path.
     QSet<QByteArray> seen;
     for (hid_device_info* d = list; d; d = d->next) {
@@ -191,7 +125,7 @@ QList<THidDeviceInfo> TLinuxHidBackend::Enumerate()
             info.ProductName = QString::fromWCharArray(d->product_string);
         out.append(info);
     }
-    FApi->freeEnumeration(list);
+    hid_free_enumeration(list);
     return out;
 }
 
@@ -200,10 +134,10 @@ bool TLinuxHidBackend::CanOpenReadWrite(const THidDeviceInfo& info)
     if (!FApi->hidOk)
         return false;
     std::lock_guard lk(FMutex);
-    hid_device* dev = FApi->openPath(info.Path.constData());
+    hid_device* dev = hid_open_path(info.Path.constData());
     if (!dev)
         return false;
-    FApi->close(dev);
+    hid_close(dev);
     return true;
 }
 
@@ -214,14 +148,14 @@ QString TLinuxHidBackend::QueryProductString(const THidDeviceInfo& info)
     std::lock_guard lk(FMutex);
     QString product;
     hid_device_info* list =
-        FApi->enumerate(info.Attributes.VendorID, info.Attributes.ProductID);
+        hid_enumerate(info.Attributes.VendorID, info.Attributes.ProductID);
     for (hid_device_info* d = list; d; d = d->next) {
         if (d->path && info.Path == d->path && d->product_string) {
             product = QString::fromWCharArray(d->product_string);
             break;
         }
     }
-    FApi->freeEnumeration(list);
+    hid_free_enumeration(list);
     return product;
 }
 
@@ -242,7 +176,7 @@ std::unique_ptr<THidReader> TLinuxHidBackend::OpenReader(const THidDeviceInfo& i
 
     std::lock_guard lk(FMutex);
     errno = 0;
-    hid_device* dev = FApi->openPath(info.Path.constData());
+    hid_device* dev = hid_open_path(info.Path.constData());
     if (!dev) {
         error = errno != 0 ? static_cast<quint32>(errno) : quint32(ENODEV);
         return nullptr;
@@ -255,16 +189,16 @@ void TLinuxHidBackend::Watch(std::function<void()> onChange)
     FOnChange = std::move(onChange);
     if (FNotifier || !FApi->udevOk)
         return;
-    FApi->monitor = FApi->monitorNew(FApi->udevCtx, "udev");
+    FApi->monitor = udev_monitor_new_from_netlink(FApi->udevCtx, "udev");
     if (!FApi->monitor)
         return;
-    if (FApi->monitorFilter(FApi->monitor, "hidraw", nullptr) < 0 ||
-        FApi->monitorEnable(FApi->monitor) < 0) {
-        FApi->monitorUnref(FApi->monitor);
+    if (udev_monitor_filter_add_match_subsystem_devtype(FApi->monitor, "hidraw", nullptr) < 0 ||
+        udev_monitor_enable_receiving(FApi->monitor) < 0) {
+        udev_monitor_unref(FApi->monitor);
         FApi->monitor = nullptr;
         return;
     }
-    const int fd = FApi->monitorFd(FApi->monitor);
+    const int fd = udev_monitor_get_fd(FApi->monitor);
     if (fd < 0)
         return;
     FNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
@@ -275,31 +209,10 @@ void TLinuxHidBackend::MonitorActivated()
 {
     // One refresh for all the events waiting: a device arriving brings one per
     // interface.
-    while (udev_device* dev = FApi->monitorReceive(FApi->monitor))
-        FApi->deviceUnref(dev);
+    while (udev_device* dev = udev_monitor_receive_device(FApi->monitor))
+        udev_device_unref(dev);
     if (FOnChange)
         FOnChange();
 }
-
-#else // without hidapi or libudev headers at build time: no devices
-
-struct TLinuxHidBackend::TApi {};
-
-TLinuxHidBackend::TLinuxHidBackend(const TLinuxHidLibraries&) : FApi(std::make_unique<TApi>()) {}
-TLinuxHidBackend::~TLinuxHidBackend() = default;
-bool TLinuxHidBackend::IsHidapiLoaded() const { return false; }
-bool TLinuxHidBackend::IsUdevLoaded() const { return false; }
-QList<THidDeviceInfo> TLinuxHidBackend::Enumerate() { return {}; }
-bool TLinuxHidBackend::CanOpenReadWrite(const THidDeviceInfo&) { return false; }
-QString TLinuxHidBackend::QueryProductString(const THidDeviceInfo&) { return {}; }
-std::unique_ptr<THidReader> TLinuxHidBackend::OpenReader(const THidDeviceInfo&, quint32& error)
-{
-    error = ENOSYS;
-    return nullptr;
-}
-void TLinuxHidBackend::Watch(std::function<void()> onChange) { FOnChange = std::move(onChange); }
-void TLinuxHidBackend::MonitorActivated() {}
-
-#endif
 
 } // namespace kelvor

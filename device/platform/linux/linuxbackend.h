@@ -1,8 +1,7 @@
 #pragma once
 // HID devices of a Linux system through hidapi (hidraw) and a udev monitor.
-// Both libraries are loaded when the backend is created; without them, or
-// without permission to the hidraw nodes, the backend simply finds no
-// readable devices.
+// Without permission to the hidraw nodes the backend simply finds no readable
+// devices.
 #include "device/hidbackend.h"
 
 #include <QObject>
@@ -13,23 +12,15 @@ class QSocketNotifier;
 
 namespace kelvor {
 
-// The shared libraries the backend loads (tests name missing ones).
-struct TLinuxHidLibraries {
-    QString Hidapi = QStringLiteral("libhidapi-hidraw.so.0");
-    QString Udev = QStringLiteral("libudev.so.1");
-};
-
 class TLinuxHidBackend : public QObject, public THidBackend {
     Q_OBJECT
 
 public:
-    explicit TLinuxHidBackend(const TLinuxHidLibraries& names = TLinuxHidLibraries());
+    TLinuxHidBackend();
     ~TLinuxHidBackend() override;
 
     bool IsHidapiLoaded() const;
     bool IsUdevLoaded() const;
-    // Whether the udev monitor is watching for arrival and removal.
-    bool IsWatching() const { return FNotifier != nullptr; }
 
     QList<THidDeviceInfo> Enumerate() override;
     bool CanOpenReadWrite(const THidDeviceInfo& info) override;

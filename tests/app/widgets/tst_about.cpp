@@ -1,10 +1,10 @@
 // The About page: texts, the "Демо" box, the link labels and the developer
 // panel behind the service key. This executable carries no version block, so
 // the version label shows its prefix alone.
-#include "app/prompt.h"
+#include "base/prompt.h"
 #include "app/widgets/about.h"
-#include "app/widgets/verinfo.h"
-#include "app/widgets/windowservices.h"
+#include "app/verinfo.h"
+#include "widgets/windowservices.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 // The general error box: an error escaping a slot or an event handler is
 // shown with its text, and the program keeps running.
-#include "app/prompt.h"
+#include "base/prompt.h"
 #include "app/widgets/application.h"
-#include "core/errors.h"
+#include "base/errors.h"
 #include "i18n/widgets/messagedlg.h"
 #include "i18n/widgets/rusprompter.h"
 #include "tests/common/whenmodal.h"

@@ -1,8 +1,8 @@
 // Version information: the block embedded into this test executable at build
 // time (1.3.1.16, built 05.03.2017), and files with damaged or missing parts.
 #include "app/widgets/about.h"
-#include "app/widgets/verinfo.h"
-#include "app/widgets/versionblock.h"
+#include "app/verinfo.h"
+#include "app/versionblock.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -1,12 +1,12 @@
 // The device panel on the simulated platform: the device list, the "Read"
 // switch, GetZazo, unplugging, read errors, the history and the settings.
-#include "app/prompt.h"
+#include "base/prompt.h"
 #include "core/devline.h"
 #include "core/settings.h"
 #include "core/zazolist.h"
 #include "device/hidreadthread.h"
 #include "device/platform/simulated/simbackend.h"
-#include "device/widgets/updown.h"
+#include "widgets/updown.h"
 #include "device/widgets/usbzazo.h"
 #include "simtestutil.h"
 

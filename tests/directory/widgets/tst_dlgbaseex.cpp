@@ -5,7 +5,8 @@
 
 #include "dirdlgfixture.h"
 
-#include "app/widgets/formstorage.h"
+#include "base/inifile.h"
+#include "widgets/formstorage.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -6,7 +6,7 @@
 
 #include "dirdlgfixture.h"
 
-#include "app/prompt.h"
+#include "base/prompt.h"
 #include "directory/widgets/dlgmanedit.h"
 
 #include <QAction>

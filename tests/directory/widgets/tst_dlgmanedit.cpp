@@ -6,8 +6,8 @@
 
 #include "dirdlgfixture.h"
 
-#include "app/prompt.h"
-#include "device/widgets/updown.h"
+#include "base/prompt.h"
+#include "widgets/updown.h"
 
 #include <QDateTimeEdit>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "tests/report/widgets/reportfixture.h"
 
-#include "core/datetime.h"
+#include "base/datetime.h"
 #include "core/procedure.h"
 #include "core/zazolist.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the report export tests: a procedure of two seances, the report
 // document read back, and answers to the file dialogs of the main window.
-#include "app/prompt.h"
+#include "base/prompt.h"
 #include "tests/report/docxtest.h"
 
 #include <QMap>

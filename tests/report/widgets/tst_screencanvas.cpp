@@ -1,6 +1,6 @@
 // Screen drawings at print resolution: every pixel of the screen drawing
 // becomes a block of four by four, hairlines included.
-#include "core/draw.h"
+#include "base/draw.h"
 #include "core/settings.h"
 #include "core/zazolist.h"
 #include "report/widgets/screencanvas.h"

@@ -1,14 +1,14 @@
 // The main window driven as an operator would: start-up with its settings,
 // creating a procedure, recording seances from device lines with the clock
 // advanced by the test, the questions at the stop, finishing and closing.
-#include "app/prompt.h"
+#include "base/prompt.h"
 #include "app/settingsfile.h"
-#include "core/clock.h"
+#include "base/clock.h"
 #include "core/devline.h"
 #include "core/procedure.h"
 #include "core/settings.h"
 #include "core/zazolist.h"
-#include "device/widgets/updown.h"
+#include "widgets/updown.h"
 #include "directory/manlist.h"
 #include "ui/main/fmmain.h"
 #include "ui/main/widgets.h"
@@ -19,7 +19,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include "core/widgets/calcres.h"
-#include "core/widgets/stringgrid.h"
+#include "widgets/stringgrid.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,4 +1,4 @@
-#include "core/draw.h"
+#include "base/draw.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>

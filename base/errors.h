@@ -1,6 +1,8 @@
 #pragma once
-// Error types raised by the measurement core. Readers of damaged files and
-// bad list indexes raise these; the caller shows the text to the operator.
+// The one exception root of the program, EKelvorError, and the errors of the
+// measurement core. Readers of damaged files and bad list indexes raise these;
+// the XML tree's and the report's errors derive from the same root. The caller
+// shows the text to the operator.
 #include <stdexcept>
 #include <string>
 

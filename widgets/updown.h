@@ -16,7 +16,6 @@ public:
     TUpDown(int min, int max, QWidget* parent = nullptr);
 
     void SetAssociate(QLineEdit* edit);
-    QLineEdit* Associate() const { return FAssociate; }
     int Min() const { return FMin; }
     int Max() const { return FMax; }
     int Position() const { return FPosition; }
@@ -25,7 +24,6 @@ public:
     void StepBy(int delta);
 
     QToolButton* UpButton() const { return FUp; }
-    QToolButton* DownButton() const { return FDown; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -2,7 +2,7 @@
 // Version information of an executable, read from the version block the build
 // embeds into it (see versionblock.h), and the version text shown in the main
 // window's caption and on the About page.
-#include "core/errors.h"
+#include "base/errors.h"
 
 #include <QByteArray>
 #include <QString>

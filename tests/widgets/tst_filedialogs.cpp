@@ -1,7 +1,7 @@
 // The shared file dialogs, answered through the prompt log: filter
 // completion, default extension, selected filter, and the chosen name.
-#include "app/prompt.h"
-#include "app/widgets/windowservices.h"
+#include "base/prompt.h"
+#include "widgets/windowservices.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,17 +1,14 @@
-#include "formstorage.h"
+#include "widgets/formstorage.h"
 
-#include "i18n/cp1251.h"
+#include "base/inifile.h"
 
 #include <algorithm>
 #include <QDir>
 #include <QEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QScreen>
 #include <QWidget>
-#include <unistd.h>
 
 namespace kelvor
 {
@@ -128,116 +125,6 @@ bool TFormStorage::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QObject::eventFilter(watched, event);
-}
-
-// --- TIniFile ---------------------------------------------------------------
-
-TIniFile::TIniFile(const QString& AFileName) : FFileName(AFileName)
-{
-    QFile f(AFileName);
-    if (!f.open(QIODevice::ReadOnly)) return;
-    // Read no more than the file holds: read() reserves its whole limit first.
-    const QByteArray bytes = f.read(std::min<qint64>(f.size(), 1 << 20));
-    const QString text =
-        bytes.startsWith("\xEF\xBB\xBF") ? QString::fromUtf8(bytes.mid(3)) : Cp1251ToUnicode(bytes);
-    TSection* current = nullptr;
-    for (QString line : text.split(QLatin1Char('\n'))) {
-        line = line.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';'))) continue;
-        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            const QString name = line.mid(1, line.size() - 2).trimmed();
-            current = Find(name);
-            if (!current) {
-                FSections.append({name, {}});
-                current = &FSections.last();
-            }
-            continue;
-        }
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (current && eq > 0) current->Values.append({line.left(eq).trimmed(), line.mid(eq + 1)});
-    }
-}
-
-TIniFile::TSection* TIniFile::Find(const QString& ASection)
-{
-    for (TSection& s : FSections)
-        if (s.Name.compare(ASection, Qt::CaseInsensitive) == 0) return &s;
-    return nullptr;
-}
-
-const TIniFile::TSection* TIniFile::Find(const QString& ASection) const
-{
-    return const_cast<TIniFile*>(this)->Find(ASection);
-}
-
-bool TIniFile::SectionExists(const QString& ASection) const
-{
-    return Find(ASection) != nullptr;
-}
-
-QString TIniFile::ReadString(const QString& ASection, const QString& AKey,
-                             const QString& ADefault) const
-{
-    if (const TSection* s = Find(ASection))
-        for (const auto& [key, value] : s->Values)
-            if (key.compare(AKey, Qt::CaseInsensitive) == 0) return value;
-    return ADefault;
-}
-
-int TIniFile::ReadInteger(const QString& ASection, const QString& AKey, int ADefault) const
-{
-    bool ok = false;
-    const int v = ReadString(ASection, AKey).trimmed().toInt(&ok);
-    return ok ? v : ADefault;
-}
-
-bool TIniFile::ReadBool(const QString& ASection, const QString& AKey, bool ADefault) const
-{
-    return ReadInteger(ASection, AKey, ADefault ? 1 : 0) != 0;
-}
-
-void TIniFile::WriteString(const QString& ASection, const QString& AKey, const QString& AValue)
-{
-    TSection* s = Find(ASection);
-    if (!s) {
-        FSections.append({ASection, {}});
-        s = &FSections.last();
-    }
-    for (auto& [key, value] : s->Values) {
-        if (key.compare(AKey, Qt::CaseInsensitive) == 0) {
-            value = AValue;
-            return;
-        }
-    }
-    s->Values.append({AKey, AValue});
-}
-
-void TIniFile::WriteInteger(const QString& ASection, const QString& AKey, int AValue)
-{
-    WriteString(ASection, AKey, QString::number(AValue));
-}
-
-void TIniFile::WriteBool(const QString& ASection, const QString& AKey, bool AValue)
-{
-    WriteString(ASection, AKey, AValue ? QStringLiteral("1") : QStringLiteral("0"));
-}
-
-bool TIniFile::UpdateFile() const
-{
-    QString text;
-    for (const TSection& s : FSections) {
-        text += QLatin1Char('[') + s.Name + QStringLiteral("]\r\n");
-        for (const auto& [key, value] : s.Values)
-            text += key + QLatin1Char('=') + value + QStringLiteral("\r\n");
-        text += QStringLiteral("\r\n");
-    }
-    const QByteArray bytes = IsCp1251Encodable(text) ? UnicodeToCp1251(text)
-                                                     : QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-    QSaveFile f(FFileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush() ||
-        ::fsync(f.handle()) != 0)
-        return false;
-    return f.commit();
 }
 
 } // namespace kelvor

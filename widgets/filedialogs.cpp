@@ -1,7 +1,7 @@
 // The shared open and save file dialogs (declared in windowservices.h).
 #include "windowservices.h"
 
-#include "app/prompt.h"
+#include "base/prompt.h"
 
 #include <QFileInfo>
 #include <QStringList>

@@ -1,6 +1,6 @@
 // Drawing helpers: rectangle arithmetic, colour shading with its rounding,
 // system colours, canvas state, bitmaps, text placement and gradient bands.
-#include "core/draw.h"
+#include "base/draw.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -1,7 +1,8 @@
 // Window placement in the placement file: the keys written, the placement
 // restored on first show, a placement off the screen moved back onto it, and
 // the INI file keeping what else it holds.
-#include "app/widgets/formstorage.h"
+#include "base/inifile.h"
+#include "widgets/formstorage.h"
 
 #include <QApplication>
 #include <QFile>

@@ -43,9 +43,7 @@ public:
     void ClearCells();
 
     // Setting a default size gives it to every column (row).
-    int DefaultColWidth() const { return FDefaultColWidth; }
     void SetDefaultColWidth(int AValue);
-    int DefaultRowHeight() const { return FDefaultRowHeight; }
     void SetDefaultRowHeight(int AValue);
     int ColWidths(int ACol) const;
     void SetColWidths(int ACol, int AValue);

@@ -46,35 +46,4 @@ private:
     QString FIniSection;
 };
 
-// A small INI file: sections of Key=Value lines, names in any letter case.
-// Read as UTF-8 with a byte-order mark, else Windows-1251; written the same
-// way (Windows-1251 when every text fits).
-class TIniFile
-{
-public:
-    explicit TIniFile(const QString& AFileName);
-
-    QString ReadString(const QString& ASection, const QString& AKey,
-                       const QString& ADefault = QString()) const;
-    int ReadInteger(const QString& ASection, const QString& AKey, int ADefault) const;
-    bool ReadBool(const QString& ASection, const QString& AKey, bool ADefault) const;
-    void WriteString(const QString& ASection, const QString& AKey, const QString& AValue);
-    void WriteInteger(const QString& ASection, const QString& AKey, int AValue);
-    void WriteBool(const QString& ASection, const QString& AKey, bool AValue);
-    bool SectionExists(const QString& ASection) const;
-    // Writes the file anew; false on failure.
-    bool UpdateFile() const;
-
-private:
-    struct TSection {
-        QString Name;
-        QList<QPair<QString, QString>> Values;
-    };
-    TSection* Find(const QString& ASection);
-    const TSection* Find(const QString& ASection) const;
-
-    QString FFileName;
-    QList<TSection> FSections;
-};
-
 } // namespace kelvor

@@ -1,7 +1,7 @@
 // TextToInt, the lenient conversion of numeric fields, and the prompt seam
 // through which it shows what it cannot convert.
-#include "app/prompt.h"
-#include "app/texttoint.h"
+#include "base/prompt.h"
+#include "base/texttoint.h"
 
 #include <QTest>
 

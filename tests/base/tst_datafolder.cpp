@@ -1,6 +1,6 @@
 // The data folder: the environment variable moves it, otherwise the
 // executable's folder when writable.
-#include "app/datafolder.h"
+#include "base/datafolder.h"
 
 #include <QCoreApplication>
 #include <QDir>

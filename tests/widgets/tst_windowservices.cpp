@@ -1,6 +1,6 @@
 // Window services: tab order by position, font normalisation and renaming,
 // header strips.
-#include "app/widgets/windowservices.h"
+#include "widgets/windowservices.h"
 
 #include <QApplication>
 #include <QGroupBox>

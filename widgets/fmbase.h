@@ -63,9 +63,7 @@ public:
 
     QString Name() const { return objectName(); }
 
-    const TFmBaseEvent& OnBaseEvent() const { return FBaseEvent; }
     void SetOnBaseEvent(TFmBaseEvent AHandler) { FBaseEvent = std::move(AHandler); }
-    bool Localize() const { return FLocalize; }
     void SetLocalize(bool AValue) { FLocalize = AValue; }
 
     bool Processed() const { return FProcessed; }
@@ -74,7 +72,6 @@ public:
     void SetProcessShow(bool AValue);
     double ProcessComplit() const { return FProcessComplit; }
     QString ProcessText() const { return FProcessText; }
-    bool DisbleShowProcessForm() const { return FDisbleShowProcessForm; }
     void SetDisbleShowProcessForm(bool AValue) { FDisbleShowProcessForm = AValue; }
 
     // The settings folder: the data folder, then a folder named like the

@@ -1,8 +1,9 @@
 // The base form component: unique names, the registry, broadcasts, the
 // settings folder and placement file, progress state and the paint-box
 // gradient.
-#include "app/widgets/fmbase.h"
-#include "app/widgets/formstorage.h"
+#include "widgets/fmbase.h"
+#include "base/inifile.h"
+#include "widgets/formstorage.h"
 
 #include <QApplication>
 #include <QDir>

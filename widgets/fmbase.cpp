@@ -2,7 +2,7 @@
 
 #include "formstorage.h"
 
-#include "app/datafolder.h"
+#include "base/datafolder.h"
 
 #include <QDir>
 #include <QEvent>

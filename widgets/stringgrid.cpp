@@ -1,4 +1,4 @@
-#include "core/widgets/stringgrid.h"
+#include "widgets/stringgrid.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -3,7 +3,7 @@
 // that fails. File dialogs are answered through the prompt seam.
 #include "core/procedure.h"
 #include "core/widgets/calcres.h"
-#include "core/widgets/stringgrid.h"
+#include "widgets/stringgrid.h"
 #include "core/zazolist.h"
 #include "tests/report/widgets/reportfixture.h"
 #include "ui/main/fmmain.h"

@@ -1,6 +1,6 @@
 // The placement file of the dialogs: any text is read without failing, and
 // what it was read as is written back stable (a second round changes nothing).
-#include "app/widgets/formstorage.h"
+#include "base/inifile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

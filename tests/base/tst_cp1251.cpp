@@ -1,7 +1,7 @@
 // The one Windows-1251 codec: both directions, all 256 bytes, and agreement
 // with ICU's converter wherever ICU knows the code page.
-#include "i18n/cp1251.h"
-#include "i18n/text8.h"
+#include "base/cp1251.h"
+#include "base/text8.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

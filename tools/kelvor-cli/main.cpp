@@ -9,6 +9,8 @@
 #include <exception>
 #include <memory>
 #ifdef KELVOR_CLI_REPORT
+#include "app/qttranslations.h"
+
 #include <QApplication>
 #endif
 
@@ -55,6 +57,8 @@ int main(int argc, char* argv[])
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QApplication>(argc, argv);
+        // The report is drawn as the program draws it, Qt's texts included.
+        kelvor::InstallQtTranslations();
     }
 #endif
     if (!app)

@@ -167,6 +167,8 @@ private:
     void StartStopTail();
     void StopRecording();
     void FreeProcedure();
+    // Tells the operator about a directory file that could not be read whole.
+    void ReportDamagedDirectory();
     // True when there are no unsaved seances, or the operator lets them go.
     bool ConfirmDiscard();
     // "Could not write" lines for the files, with what to check.

@@ -48,26 +48,32 @@ namespace kelvor {
 
 namespace {
 
-// A header strip of a block ("Пациент", "Процедура", "Сеанс").
-QLabel* HeaderStrip(const QString& text, QWidget* parent)
+// A header strip of a block ("Пациент", "Процедура", "Сеанс"): a panel with
+// its caption. The panel has the shadow colour, by which the window styling
+// finds the strips and gives them the header grey; the caption stays above
+// the shape the styling lays into the panel.
+QFrame* HeaderStrip(const QString& text, QWidget* parent)
 {
-    auto* l = new QLabel(text, parent);
-    l->setAutoFillBackground(true);
-    // The shadow colour: the window styling finds the strips by it and gives
-    // them the grey of the header strips.
-    QPalette pal = l->palette();
+    auto* strip = new QFrame(parent);
+    strip->setAutoFillBackground(true);
+    QPalette pal = strip->palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::Active, QPalette::Dark));
-    pal.setColor(QPalette::WindowText, Qt::white);
-    l->setPalette(pal);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    l->setContentsMargins(6, 1, 6, 1);
+    strip->setPalette(pal);
     // A strip, not a block: its own height from the start (the styling runs
-    // before the first layout) and whatever space the layout has to spare.
-    l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    l->resize(l->width(), l->sizeHint().height());
-    return l;
+    // before the first layout), whatever space the layout has to spare.
+    strip->setFixedHeight(19);
+    auto* l = new QHBoxLayout(strip);
+    l->setContentsMargins(6, 0, 6, 0);
+    auto* caption = new QLabel(text, strip);
+    caption->setObjectName(QStringLiteral("Caption"));
+    QPalette cp = caption->palette();
+    cp.setColor(QPalette::WindowText, Qt::white);
+    caption->setPalette(cp);
+    QFont f = caption->font();
+    f.setBold(true);
+    caption->setFont(f);
+    l->addWidget(caption);
+    return strip;
 }
 
 QDateEdit* DatePicker(QWidget* parent)

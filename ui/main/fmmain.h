@@ -102,22 +102,22 @@ public:
     QLabel* Label1;
     QDateEdit* DateTimePicker1;
     QWidget* Panel2;
-    QLabel* Panel11;
+    QFrame* Panel11; // header strip
     QLabel* Label3;
     QLineEdit* Edit2;
     QPushButton* Button2;
     QLabel* Label8;
     QDateEdit* DateTimePicker2;
-    QLabel* Panel4;
+    QFrame* Panel4; // header strip
     QLabel* Label7;
     QLineEdit* Edit3;
     TUpDown* UpDown3;
-    QLabel* Panel12;
+    QFrame* Panel12; // header strip
     QPushButton* btnOpenProc;
     QPushButton* btnStartOper;
     QPushButton* btnStopOper;
     QWidget* pnSeance;
-    QLabel* Panel7;
+    QFrame* Panel7; // header strip
     QLabel* Label12;
     QComboBox* ComboBox1;
     QLabel* Label13;

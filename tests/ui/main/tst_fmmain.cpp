@@ -797,15 +797,22 @@ private slots:
         const QColor grey(141, 142, 143);
         auto check = [&](const char* when) {
             QCoreApplication::processEvents();
-            for (QLabel* strip : {fm->Panel11, fm->Panel4, fm->Panel12, fm->Panel7}) {
+            for (QFrame* strip : {fm->Panel11, fm->Panel4, fm->Panel12, fm->Panel7}) {
                 if (!strip->isVisible())
                     continue;
-                const QString where = QStringLiteral("%1, %2").arg(QLatin1String(when), strip->text());
+                const QString where =
+                    QStringLiteral("%1, %2").arg(QLatin1String(when),
+                                                 strip->findChild<QLabel*>()->text());
                 QVERIFY2(strip->height() < 22, qPrintable(where));
-                QVERIFY2(strip->height() == strip->sizeHint().height(), qPrintable(where));
                 const QImage image = strip->grab().toImage();
                 QVERIFY2(image.pixelColor(image.width() - 3, image.height() / 2) == grey,
                          qPrintable(where));
+                // The caption shows on the grey: white text.
+                bool white = false;
+                for (int x = 0; x < image.width() / 2 && !white; ++x)
+                    for (int y = 0; y < image.height() && !white; ++y)
+                        white = image.pixelColor(x, y) == QColor(Qt::white);
+                QVERIFY2(white, qPrintable(where));
             }
         };
         check("start");

@@ -28,6 +28,17 @@ TPrompter* gPrompter = nullptr;
 
 TPrompter::~TPrompter() = default;
 
+TDialogButton DefaultButtonOf(TDialogButtons buttons, TDialogButton defaultButton)
+{
+    if (defaultButton != dbClose)
+        return defaultButton;
+    if (HasButton(buttons, dbOK))
+        return dbOK;
+    if (HasButton(buttons, dbYes))
+        return dbYes;
+    return dbRetry;
+}
+
 bool TPrompter::FileDlg(const TFileDialogRequest& request, QString&)
 {
     qWarning().noquote() << "File dialog not shown:" << request.Title;
@@ -97,9 +108,9 @@ TPromptLog::~TPromptLog()
 }
 
 int TPromptLog::MessageDlg(const QString& msg, TDialogKind kind, TDialogButtons buttons,
-                           TDialogButton)
+                           TDialogButton defaultButton)
 {
-    Entries.append({msg, kind, buttons});
+    Entries.append({msg, kind, buttons, DefaultButtonOf(buttons, defaultButton)});
     return Answers.isEmpty() ? DefaultAnswer : Answers.takeFirst();
 }
 

@@ -59,6 +59,10 @@ inline constexpr int mrAll = 12;
 inline constexpr int mrNoToAll = 13;
 inline constexpr int mrYesToAll = 14;
 
+// The button that Enter presses: defaultButton, or for dbClose the dialog's
+// own choice (OK, else Yes, else Retry).
+TDialogButton DefaultButtonOf(TDialogButtons buttons, TDialogButton defaultButton);
+
 // The result a button gives when it closes a message box.
 int ButtonResult(TDialogButton b);
 
@@ -113,6 +117,7 @@ public:
         QString Msg;
         TDialogKind Kind;
         TDialogButtons Buttons;
+        TDialogButton Default; // the button Enter presses (DefaultButtonOf)
     };
 
     TPromptLog();

@@ -221,13 +221,38 @@ bool TZazoList::LoadFromTextFile(const QString& AFileName)
     try {
         if (!f.open(QIODevice::ReadOnly))
             return false;
-        while (!f.atEnd()) {
-            QByteArray line = f.readLine();
-            while (line.endsWith('\n') || line.endsWith('\r'))
-                line.chop(1);
-            Add(line, false);
+        // Lines end with CR LF, LF or CR alone (recordings from other systems).
+        QByteArray line;
+        bool afterCr = false;
+        QByteArray chunk(64 * 1024, Qt::Uninitialized);
+        qint64 n = 0;
+        while ((n = f.read(chunk.data(), chunk.size())) > 0) {
+            const char* p = chunk.constData();
+            const char* end = p + n;
+            while (p < end) {
+                if (afterCr && *p == '\n') {
+                    afterCr = false;
+                    ++p;
+                    continue;
+                }
+                afterCr = false;
+                const char* brk = p;
+                while (brk < end && *brk != '\r' && *brk != '\n')
+                    ++brk;
+                line.append(p, brk - p);
+                if (brk == end)
+                    break;
+                afterCr = *brk == '\r';
+                Add(line, false);
+                line.clear();
+                p = brk + 1;
+            }
         }
-        return f.error() == QFileDevice::NoError;
+        if (n < 0)
+            return false;
+        if (!line.isEmpty())
+            Add(line, false);
+        return true;
     } catch (const std::exception&) {
         return false;
     }

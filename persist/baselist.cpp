@@ -4,6 +4,7 @@
 #include "base/cp1251.h"
 #include "base/savefile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -376,7 +377,37 @@ bool TBaseList::LoadFromFile(const QString& fileName)
         FUnreadFile.clear();
     else if (hasBackup)
         FUnreadFile = AbsolutePath(fileName);
+    // A file with content that could not be read is kept whole beside itself
+    // (KeepDamagedCopy) before any save turns it into the backup and then
+    // drops it.
+    FDamagedFile.clear();
+    FDamagedCopy.clear();
+    FDamagedCopyFailed = false;
+    if (info.exists() && info.size() > 0 && FLoadedFileName != fileName)
+        FDamagedFile = AbsolutePath(fileName);
     return result;
+}
+
+bool TBaseList::KeepDamagedCopy()
+{
+    if (FDamagedFile.isEmpty() || !FDamagedCopy.isEmpty())
+        return true;
+    const QString copy = DamagedCopyName(FDamagedFile);
+    FDamagedCopyFailed = !QFile::copy(FDamagedFile, copy);
+    if (!FDamagedCopyFailed)
+        FDamagedCopy = copy;
+    return !FDamagedCopyFailed;
+}
+
+QString TBaseList::DamagedCopyName(const QString& fileName)
+{
+    const QString stamp =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+    const QString base = fileName + QStringLiteral(".") + stamp;
+    QString name = base + QStringLiteral(".damaged");
+    for (int i = 2; QFileInfo::exists(name); ++i)
+        name = base + QStringLiteral("_%1.damaged").arg(i);
+    return name;
 }
 
 namespace {
@@ -408,6 +439,9 @@ bool TBaseList::SaveToFile(const QString& fileName)
     // Neither the file nor its backup could be read into this list: keep both.
     const QString backup = BackupFileName(name);
     if (!backup.isEmpty() && FUnreadFile == AbsolutePath(name) && QFileInfo::exists(backup))
+        return false;
+    // Nothing is written over a damaged file before it is copied aside.
+    if (!FDamagedFile.isEmpty() && AbsolutePath(name) == FDamagedFile && !KeepDamagedCopy())
         return false;
 
     bool result = false;

@@ -59,6 +59,19 @@ public:
     virtual QString CreateUniqueName(const QString& name) const;
     virtual void GetItemList(TStringItems& strings, TBaseItemClass itemClass = nullptr) const;
     virtual bool LoadFromFile(const QString& fileName);
+    // The last load found the file damaged: it has content that could not be
+    // read (whether or not the backup was read instead).
+    bool FoundDamaged() const { return !FDamagedFile.isEmpty(); }
+    // Copies that damaged file byte for byte beside itself, with the date and
+    // time in its name ("people.xml.2024-05-01_09-30-00.damaged"), once;
+    // saving over the file does it first and fails when it cannot. True when
+    // the copy exists (or nothing was damaged).
+    bool KeepDamagedCopy();
+    // The copy made, or empty.
+    QString DamagedCopy() const { return FDamagedCopy; }
+    // The copy could not be made: the list will not save over that file.
+    bool DamagedCopyFailed() const { return FDamagedCopyFailed; }
+    static QString DamagedCopyName(const QString& fileName);
     virtual bool SaveToFile(const QString& fileName = QString());
     // The last save did not reach the disk: the list holds changes its file
     // lacks until a save succeeds.
@@ -95,6 +108,9 @@ private:
     // over it would destroy both.
     QString FUnreadFile;
     bool FLastSaveFailed = false;
+    QString FDamagedFile; // absolute
+    QString FDamagedCopy;
+    bool FDamagedCopyFailed = false;
 };
 
 class TBaseMoveList : public TBaseList {

@@ -9,7 +9,7 @@
 namespace kelvor {
 
 TUpDown::TUpDown(int min, int max, QWidget* parent)
-    : QWidget(parent), FMin(min), FMax(std::max(min, max)), FPosition(min),
+    : QWidget(parent), FMin(min), FMax(std::max(min, max)), FPosition(min), FSettled(min),
       FUp(new QToolButton(this)), FDown(new QToolButton(this))
 {
     auto* layout = new QVBoxLayout(this);
@@ -29,18 +29,25 @@ TUpDown::TUpDown(int min, int max, QWidget* parent)
 
 void TUpDown::SetAssociate(QLineEdit* edit)
 {
-    if (FAssociate)
+    if (FAssociate) {
         FAssociate->removeEventFilter(this);
+        disconnect(FAssociate, nullptr, this, nullptr);
+    }
     FAssociate = edit;
     if (FAssociate) {
         FAssociate->installEventFilter(this);
         FAssociate->setText(QString::number(FPosition));
+        connect(FAssociate, &QLineEdit::textChanged, this, &TUpDown::FollowText);
+        // Leaving the field and Enter.
+        connect(FAssociate, &QLineEdit::editingFinished, this, &TUpDown::TakeTyped);
+        connect(FAssociate, &QObject::destroyed, this, [this] { FAssociate = nullptr; });
     }
 }
 
 void TUpDown::SetPosition(int value)
 {
     FPosition = std::clamp(value, FMin, FMax);
+    FSettled = FPosition;
     if (FAssociate)
         FAssociate->setText(QString::number(FPosition));
 }
@@ -56,6 +63,24 @@ void TUpDown::StepBy(int delta)
             from = std::clamp(typed, FMin, FMax);
     }
     SetPosition(from + delta);
+}
+
+void TUpDown::FollowText(const QString& text)
+{
+    // Text that is no number (yet) stands for the position it replaced.
+    bool ok = false;
+    const int typed = text.trimmed().toInt(&ok);
+    FPosition = ok ? std::clamp(typed, FMin, FMax) : FSettled;
+}
+
+void TUpDown::TakeTyped()
+{
+    if (!FAssociate)
+        return;
+    FollowText(FAssociate->text());
+    FSettled = FPosition;
+    if (FTypedEntry == teBounded && FAssociate->text() != QString::number(FPosition))
+        FAssociate->setText(QString::number(FPosition));
 }
 
 bool TUpDown::eventFilter(QObject* watched, QEvent* event)

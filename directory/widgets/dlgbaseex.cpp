@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPainter>
+#include <QShowEvent>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
@@ -220,6 +221,9 @@ void TfdlgBaseEx::OkPressed()
 void TfdlgBaseEx::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // The window system's own show events (a minimised dialog restored, the
+    // window mapped) are no new opening: the steps ran when it was opened.
+    if (event->spontaneous()) return;
     FBase->FormStorageInit(FormStorage1);
     FormStorage1->RestorePlacement();
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include <cmath>
 
@@ -161,7 +162,8 @@ QString TfdlgManEdit::NoteText() const
 void TfdlgManEdit::showEvent(QShowEvent* event)
 {
     TfdlgBaseEx::showEvent(event);
-    FormShow();
+    // Once per opening: restoring a minimised editor keeps what was typed.
+    if (!event->spontaneous()) FormShow();
 }
 
 void TfdlgManEdit::FormShow()

@@ -205,15 +205,7 @@ void TMessageForm::Build(const QString& AMsg, TDialogKind ADlgType, TDialogButto
     Message->setText(AMsg);
     place(Message, iconTextWidth - textWidth + hMargin, vMargin, textWidth, textHeight);
 
-    TDialogButton defaultButton = ADefaultButton;
-    if (defaultButton == dbClose) {
-        if (HasButton(AButtons, dbOK))
-            defaultButton = dbOK;
-        else if (HasButton(AButtons, dbYes))
-            defaultButton = dbYes;
-        else
-            defaultButton = dbRetry;
-    }
+    const TDialogButton defaultButton = DefaultButtonOf(AButtons, ADefaultButton);
     TDialogButton cancelButton = dbOK;
     if (HasButton(AButtons, dbCancel))
         cancelButton = dbCancel;

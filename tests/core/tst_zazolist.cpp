@@ -318,6 +318,46 @@ private slots:
         QCOMPARE(z.Items(1)->FY, 6);
     }
 
+    // A recording read with any of the three line ends gives the same samples.
+    void loadFromTextFileLineEnds_data()
+    {
+        QTest::addColumn<QByteArray>("end");
+        QTest::newRow("CR LF") << QByteArray("\r\n");
+        QTest::newRow("LF") << QByteArray("\n");
+        QTest::newRow("CR") << QByteArray("\r");
+    }
+
+    void loadFromTextFileLineEnds()
+    {
+        QFETCH(QByteArray, end);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("log.txt"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        // Enough lines that a line end falls on the reader's chunk boundary.
+        const int lines = 3000;
+        for (int i = 0; i < lines; ++i) {
+            const QByteArray text = QStringLiteral("W:%1 X:%2 Y:3 ")
+                                        .arg(QString::number(1000 + i, 16).toUpper(),
+                                             QString::number(i, 16).toUpper())
+                                        .toLatin1();
+            QByteArray hex;
+            for (char c : text)
+                hex += QByteArray::number(quint8(c), 16).toUpper().rightJustified(2, '0') + ' ';
+            f.write("RERUDERA -> Size [" + QByteArray::number(text.size()) + "] R 00  " + hex);
+            if (i + 1 < lines)
+                f.write(end);
+        }
+        f.close();
+        TZazoList z;
+        QVERIFY(z.LoadFromTextFile(path));
+        QCOMPARE(z.Count(), lines);
+        for (int i = 0; i < lines; ++i) {
+            QCOMPARE(z.Items(i)->FW, 1000 + i);
+            QCOMPARE(z.Items(i)->FX, i);
+        }
+    }
+
     void procedureOwnsItsSeances()
     {
         TZazoProcedure proc;

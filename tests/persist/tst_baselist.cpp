@@ -5,6 +5,8 @@
 #include "tests/common/files.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -337,6 +339,66 @@ private slots:
         list->AddName(QStringLiteral("new"));
         QVERIFY(list->SaveToFile(file));
         QCOMPARE(ReadFile(backup), QByteArray("<BaseList><damaged"));
+    }
+
+    // A file that cannot be read whole is copied byte for byte beside itself
+    // (dated name) before anything is written over it, with or without a
+    // backup to fall back on; two saves later the copy is still there.
+    // Loading alone copies nothing.
+    void damagedFileIsCopiedWhole_data()
+    {
+        QTest::addColumn<bool>("withBackup");
+        QTest::newRow("no backup") << false;
+        QTest::newRow("backup") << true;
+    }
+
+    void damagedFileIsCopiedWhole()
+    {
+        QFETCH(bool, withBackup);
+        if (withBackup)
+            QVERIFY(ListOf({QStringLiteral("good")})->SaveToFile(backup));
+        const QByteArray damaged = kDecl + "<BaseList><BaseListItem Name=\"a\"/>"
+                                           "<BaseListItem Name=\"b\"/><BaseListItem <\xff\xfe rest";
+        Write(file, damaged);
+        auto list = TBaseItem::Make<TBaseList>();
+        QCOMPARE(list->LoadFromFile(file), withBackup);
+        QVERIFY(list->FoundDamaged());
+        QVERIFY(list->DamagedCopy().isEmpty()); // a reader leaves no copies behind
+        list->AddName(QStringLiteral("new"));
+        QVERIFY(list->SaveToFile(dir.filePath(QStringLiteral("elsewhere.xml"))));
+        QVERIFY(list->DamagedCopy().isEmpty());
+        QVERIFY(list->SaveToFile(file)); // copies first
+        const QString copy = list->DamagedCopy();
+        QVERIFY(!copy.isEmpty());
+        QCOMPARE(QFileInfo(copy).absolutePath(), QFileInfo(file).absolutePath());
+        QVERIFY(QFileInfo(copy).fileName().startsWith(QStringLiteral("people.xml.")));
+        QVERIFY(copy.endsWith(QStringLiteral(".damaged")));
+        QCOMPARE(Read(copy), damaged);
+        QVERIFY(!list->DamagedCopyFailed());
+        QVERIFY(list->SaveToFile(file));
+        QCOMPARE(list->DamagedCopy(), copy); // once
+        QCOMPARE(Read(copy), damaged);
+
+        // A second damaged load in the same second gets a name of its own.
+        Write(file, damaged);
+        auto again = TBaseItem::Make<TBaseList>();
+        again->LoadFromFile(file);
+        QVERIFY(again->KeepDamagedCopy());
+        QVERIFY(again->DamagedCopy() != copy);
+        QCOMPARE(Read(again->DamagedCopy()), damaged);
+        QCOMPARE(Read(copy), damaged);
+
+        // A good file, an empty one and a missing one are not copied.
+        QVERIFY(ListOf({QStringLiteral("good")})->SaveToFile(file));
+        QVERIFY(again->LoadFromFile(file));
+        QVERIFY(!again->FoundDamaged());
+        Write(file, QByteArray());
+        again->LoadFromFile(file);
+        QVERIFY(!again->FoundDamaged());
+        QVERIFY(QFile::remove(file));
+        again->LoadFromFile(file);
+        QVERIFY(!again->FoundDamaged());
+        QVERIFY(again->DamagedCopy().isEmpty());
     }
 
     void assignCopiesItems()

@@ -299,6 +299,8 @@ QString RunTool(const QString& AProgram, const QStringList& AArgs, int ATimeoutM
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+bool RealReaderRequired() { return !qEnvironmentVariableIsEmpty("CI"); }
+
 QString ConvertToPdf(const QString& ASoffice, const QString& ADocx, QString* AError)
 {
     const QFileInfo docx(ADocx);

@@ -59,6 +59,11 @@ QString RunTool(const QString& AProgram, const QStringList& AArgs, int ATimeoutM
 // not interfere. The PDF's path, or a null text with the reason in AError.
 QString ConvertToPdf(const QString& ASoffice, const QString& ADocx, QString* AError);
 
+// True where the environment variable CI is set: there a missing LibreOffice
+// or poppler-utils fails the checks with a real reader instead of skipping
+// them, so that CI never passes without opening the document.
+bool RealReaderRequired();
+
 // Copies the files into the folder named by KELVOR_REPORT_SAMPLE_DIR, when
 // it is set, to be looked at by hand; false when a copy failed.
 bool KeepSamples(const QStringList& AFiles);

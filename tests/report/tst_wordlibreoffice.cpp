@@ -1,7 +1,7 @@
 // A second reader of the report document: LibreOffice converts the sample
 // report to PDF, and the PDF holds its texts on two pages. Skipped where
 // LibreOffice or poppler-utils are not installed (scripts/setup installs
-// them with KELVOR_SETUP_REPORT_TOOLS=1). With KELVOR_REPORT_SAMPLE_DIR set,
+// them), failed instead where CI is set. With KELVOR_REPORT_SAMPLE_DIR set,
 // the .docx and the PDF are kept there for a look.
 #include "report/worddocument.h"
 #include "tests/report/docxtest.h"
@@ -26,8 +26,12 @@ private slots:
     {
         const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
         const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-        if (soffice.isEmpty() || pdftotext.isEmpty())
+        if (soffice.isEmpty() || pdftotext.isEmpty()) {
+            if (RealReaderRequired())
+                QFAIL("LibreOffice or poppler-utils not installed, and CI needs the real reader "
+                      "(scripts/setup installs them)");
             QSKIP("LibreOffice or poppler-utils not installed");
+        }
 
         QTemporaryDir dir;
         const QString docx = dir.filePath(QStringLiteral("report.docx"));

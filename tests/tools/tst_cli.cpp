@@ -3,6 +3,8 @@
 #include "core/procedure.h"
 #include "core/zazolist.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -45,6 +47,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir.isValid());
+        // The program's data folder of every run here: no settings file yet.
+        qputenv("KELVOR_DATA_DIR", dir.filePath(QStringLiteral("data")).toUtf8());
         std = dir.filePath(QStringLiteral("out.std"));
         const TRun r = Cli({QStringLiteral("import"), kLog, kLog, QStringLiteral("-o"), std,
                             QStringLiteral("--rate"), QStringLiteral("100"),
@@ -65,7 +69,8 @@ private slots:
         QJsonParseError pe;
         const QJsonObject o = QJsonDocument::fromJson(r.out, &pe).object();
         QCOMPARE(pe.error, QJsonParseError::NoError);
-        QCOMPARE(o.keys().size(), 6);
+        QCOMPARE(o.keys().size(), 7);
+        QVERIFY(o[QStringLiteral("settings")].isObject()); // which settings were used
         QCOMPARE(o[QStringLiteral("doctor")].toString(), QStringLiteral("Петров П.П."));
         QCOMPARE(o[QStringLiteral("patient")].toString(), QStringLiteral("Иванов И.И."));
         QCOMPARE(o[QStringLiteral("procDate")].toString(),
@@ -116,6 +121,54 @@ private slots:
         const TRun bad = Cli({QStringLiteral("params"), std, QStringLiteral("--line-a"),
                               QStringLiteral("x")});
         QCOMPARE(bad.code, 2);
+    }
+
+    // Line A and the zero mode come from the program's settings file, as in
+    // the results table; the options override them; the output says which.
+    void paramsReadTheProgramsSettings()
+    {
+        auto meanY = [](const QByteArray& json) {
+            return QJsonDocument::fromJson(json)[QStringLiteral("seances")][0]
+                [QStringLiteral("parameters")][1][QStringLiteral("value")]
+                    .toDouble();
+        };
+        const QString data = dir.filePath(QStringLiteral("data"));
+        QVERIFY(QDir().mkpath(data));
+        const QString ini = data + QStringLiteral("/kelvor.ini");
+        const TRun builtIn = Cli({QStringLiteral("params"), std, QStringLiteral("--json")});
+        QCOMPARE(builtIn.code, 0);
+        QCOMPARE(QJsonDocument::fromJson(builtIn.out)[QStringLiteral("settings")]
+                     [QStringLiteral("file")].type(),
+                 QJsonValue::Null);
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[GLOBAL]\r\nOffsetA=35\r\nZeroMode=1\r\n");
+        f.close();
+        const TRun fromFile = Cli({QStringLiteral("params"), std, QStringLiteral("--json")});
+        QCOMPARE(fromFile.code, 0);
+        const QJsonObject used = QJsonDocument::fromJson(fromFile.out)[QStringLiteral("settings")]
+                                     .toObject();
+        QCOMPARE(QDir::cleanPath(used[QStringLiteral("file")].toString()), QDir::cleanPath(ini));
+        QCOMPARE(used[QStringLiteral("lineA")].toInt(), 35);
+        // Line A 10 mm higher moves the zero line 10 mm lower: mean Y 10 mm less.
+        QCOMPARE(qRound(meanY(builtIn.out) - meanY(fromFile.out)), 10);
+        const TRun option = Cli({QStringLiteral("params"), std, QStringLiteral("--json"),
+                                 QStringLiteral("--line-a"), QStringLiteral("25")});
+        QCOMPARE(meanY(option.out), meanY(builtIn.out));
+
+        const TRun table = Cli({QStringLiteral("params"), std, QStringLiteral("--normalize-zero"),
+                                QStringLiteral("0")});
+        const QString text = QString::fromUtf8(table.out);
+        QVERIFY2(text.contains(QStringLiteral("Settings:    ") + QDir::toNativeSeparators(ini) +
+                               QStringLiteral(": line A 35 mm (settings file), zero mode 0 "
+                                              "(option), half field 200 mm (built in)")),
+                 qPrintable(text));
+        const TRun other = Cli({QStringLiteral("params"), std, QStringLiteral("--settings"),
+                                dir.filePath(QStringLiteral("none.ini"))});
+        QCOMPARE(other.code, 2);
+        const TRun help = Cli({QStringLiteral("params"), QStringLiteral("--help")});
+        QVERIFY(QString::fromUtf8(help.out).contains(QStringLiteral("kelvor.ini")));
+        QVERIFY(QFile::remove(ini));
     }
 
     void paramsTable()

@@ -1,5 +1,6 @@
 #include "cliutil.h"
 
+#include "clisettings.h"
 #include "commands.h"
 #include "base/errors.h"
 #include "core/procedure.h"
@@ -107,19 +108,32 @@ std::optional<int> IntOption(const QCommandLineParser& parser, const QString& na
 
 void AddMeasurementOptions(QCommandLineParser& parser)
 {
+    parser.addOption({QStringLiteral("settings"),
+                      QStringLiteral("The program's settings file to take line A and the zero "
+                                     "mode from (default: kelvor.ini in the program's data "
+                                     "folder, KELVOR_DATA_DIR when set)."),
+                      QStringLiteral("FILE.ini")});
     parser.addOption({QStringLiteral("half-field"),
                       QStringLiteral("Half-width of the measuring field, mm (default 200)."),
                       QStringLiteral("MM")});
     parser.addOption({QStringLiteral("line-a"),
-                      QStringLiteral("Height of line A above the field's edge, mm (default 25)."),
+                      QStringLiteral("Height of line A above the field's edge, mm (default: the "
+                                     "settings file's OffsetA, else 25)."),
                       QStringLiteral("MM")});
     parser.addOption({QStringLiteral("normalize-zero"),
-                      QStringLiteral("Y relative to the nominal zero line: 1 (default) or 0."),
+                      QStringLiteral("Y relative to the nominal zero line: 1 or 0 (default: the "
+                                     "settings file's ZeroMode, else 1)."),
                       QStringLiteral("0|1")});
 }
 
 bool ApplyMeasurementOptions(const QCommandLineParser& parser, QTextStream& err)
 {
+    // As the program computes: its settings file first, the options over it.
+    const QString settings = parser.value(QStringLiteral("settings"));
+    if (!LoadProgramSettings(settings) && !settings.isEmpty()) {
+        err << "kelvor-cli: " << settings << ": no such settings file\n";
+        return false;
+    }
     const auto half = IntOption(parser, QStringLiteral("half-field"), HalfFieldX, 1, 100000, err);
     const auto lineA = IntOption(parser, QStringLiteral("line-a"), LineA, 0, 100000, err);
     const auto zero =
@@ -130,6 +144,18 @@ bool ApplyMeasurementOptions(const QCommandLineParser& parser, QTextStream& err)
     LineA = *lineA;
     NormalizeZero = *zero;
     return true;
+}
+
+QString MeasurementSettingsUsed(const QCommandLineParser& parser)
+{
+    QStringList overridden;
+    if (parser.isSet(QStringLiteral("line-a")))
+        overridden << QStringLiteral("line A");
+    if (parser.isSet(QStringLiteral("normalize-zero")))
+        overridden << QStringLiteral("zero mode");
+    if (parser.isSet(QStringLiteral("half-field")))
+        overridden << QStringLiteral("half field");
+    return SettingsUsed(overridden);
 }
 
 } // namespace kelvor::cli

@@ -35,9 +35,13 @@ std::optional<int> ParseArgs(QCommandLineParser& parser, const QStringList& args
 std::optional<int> IntOption(const QCommandLineParser& parser, const QString& name, int deflt,
                              int lo, int hi, QTextStream& err);
 
-// The options --half-field, --line-a and --normalize-zero.
+// The options --settings, --half-field, --line-a and --normalize-zero.
 void AddMeasurementOptions(QCommandLineParser& parser);
-// Sets the measurement settings from them; false (error printed) when one is bad.
+// Sets the measurement settings from the program's settings file (or the one
+// --settings names) and then the options; false (error printed) when one is
+// bad.
 bool ApplyMeasurementOptions(const QCommandLineParser& parser, QTextStream& err);
+// Where the measurement settings came from, for the readable output.
+QString MeasurementSettingsUsed(const QCommandLineParser& parser);
 
 } // namespace kelvor::cli

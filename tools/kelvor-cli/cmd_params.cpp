@@ -1,5 +1,6 @@
 // kelvor-cli params: a procedure's header, and for each seance its settings
 // and the 26 parameters as stored names and 32-bit values.
+#include "clisettings.h"
 #include "cliutil.h"
 #include "commands.h"
 #include "core/procedure.h"
@@ -14,7 +15,11 @@ QString PlacementName(TStandFeetType sf) { return sf == sftEuro ? "euro" : "usa"
 
 void PrintJson(const TZazoProcedure& proc, QTextStream& out)
 {
-    out << "{\"doctor\": " << JsonString(proc.DoctorFIO())
+    out << "{\"settings\": {\"file\": "
+        << (SettingsFileUsed().isEmpty() ? QStringLiteral("null") : JsonString(SettingsFileUsed()))
+        << ", \"lineA\": " << LineA << ", \"normalizeZero\": " << NormalizeZero
+        << ", \"halfField\": " << HalfFieldX << "}"
+        << ", \"doctor\": " << JsonString(proc.DoctorFIO())
         << ", \"patient\": " << JsonString(proc.PacientFIO())
         << ", \"procDate\": " << JsonString(IsoDateTime(proc.ProcDate()))
         << ", \"birthday\": " << IsoDateOrNull(proc.Birthday())
@@ -37,7 +42,7 @@ void PrintJson(const TZazoProcedure& proc, QTextStream& out)
     out << "]}\n";
 }
 
-void PrintTable(const TZazoProcedure& proc, QTextStream& out)
+void PrintTable(const TZazoProcedure& proc, const QString& settings, QTextStream& out)
 {
     const QString birthday = proc.Birthday() < 1000
                                  ? QStringLiteral("-")
@@ -47,7 +52,8 @@ void PrintTable(const TZazoProcedure& proc, QTextStream& out)
         << "Date:        " << IsoDateTime(proc.ProcDate()) << "\n"
         << "Birthday:    " << birthday << "\n"
         << "Foot length: " << proc.FootLength() << " mm\n"
-        << "Seances:     " << proc.Count() << "\n";
+        << "Seances:     " << proc.Count() << "\n"
+        << "Settings:    " << settings << "\n";
     for (int i = 0; i < proc.Count(); ++i) {
         TZazoList* z = proc.Items(i);
         z->CalcValues();
@@ -73,7 +79,11 @@ int RunParams(const QStringList& args, QTextStream& out, QTextStream& err)
     AddMeasurementOptions(p);
     if (auto rc = ParseArgs(p, args,
                             QStringLiteral("The procedure's header and, for each seance, its "
-                                           "settings and 26 parameters."),
+                                           "settings and 26 parameters, computed with line A "
+                                           "and the zero mode of the program's settings file "
+                                           "(kelvor.ini in its data folder) unless the options "
+                                           "below say otherwise. The output names the settings "
+                                           "used."),
                             out, err))
         return *rc;
     if (p.positionalArguments().size() != 1) {
@@ -90,7 +100,7 @@ int RunParams(const QStringList& args, QTextStream& out, QTextStream& err)
     if (p.isSet(QStringLiteral("json")))
         PrintJson(proc, out);
     else
-        PrintTable(proc, out);
+        PrintTable(proc, MeasurementSettingsUsed(p), out);
     return ExitOk;
 }
 

@@ -22,7 +22,10 @@ int RunReport(const QStringList& args, QTextStream& out, QTextStream& err)
     if (auto rc = ParseArgs(p, args,
                             QStringLiteral("Writes the Word report of a procedure (.docx): "
                                            "patient, seances with their statokinesiograms, "
-                                           "stabilograms and the results table."),
+                                           "stabilograms and the results table, computed with "
+                                           "line A and the zero mode of the program's settings "
+                                           "file (kelvor.ini in its data folder) unless the "
+                                           "options below say otherwise."),
                             out, err))
         return *rc;
     const QString output = p.value(QStringLiteral("output"));
@@ -46,7 +49,8 @@ int RunReport(const QStringList& args, QTextStream& out, QTextStream& err)
         err << "kelvor-cli report: " << output << ": " << QString::fromUtf8(e.what()) << "\n";
         return ExitFailure;
     }
-    out << "wrote " << output << ": " << proc.Count() << " seance(s)\n";
+    out << "wrote " << output << ": " << proc.Count() << " seance(s)\n"
+        << "settings: " << MeasurementSettingsUsed(p) << "\n";
     return ExitOk;
 }
 

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include "app/qttranslations.h"
+
 #include <QApplication>
 
 using namespace kelvor::cli;
@@ -48,6 +50,8 @@ int main(int argc, char* argv[])
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QApplication>(argc, argv);
+        // The report is drawn as the program draws it, Qt's texts included.
+        kelvor::InstallQtTranslations();
     }
     if (!app)
         app = std::make_unique<QCoreApplication>(argc, argv);

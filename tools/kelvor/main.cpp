@@ -2,6 +2,7 @@
 // through the Russian dialogs, errors escaping a handler shown in the error box.
 #include "base/datafolder.h"
 #include "base/prompt.h"
+#include "app/qttranslations.h"
 #include "app/widgets/application.h"
 #include "i18n/widgets/rusprompter.h"
 #include "ui/main/fmmain.h"
@@ -14,6 +15,7 @@ int main(int argc, char* argv[])
     kelvor::TKelvorApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kelvor"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Кельвор"));
+    kelvor::InstallQtTranslations();
     kelvor::TRusPrompter::Install();
 
     // One running copy per data folder: a second one would overwrite the

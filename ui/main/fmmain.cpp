@@ -28,6 +28,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -47,20 +48,32 @@ namespace kelvor {
 
 namespace {
 
-// A header strip of a block ("Пациент", "Процедура", "Сеанс").
-QLabel* HeaderStrip(const QString& text, QWidget* parent)
+// A header strip of a block ("Пациент", "Процедура", "Сеанс"): a panel with
+// its caption. The panel has the shadow colour, by which the window styling
+// finds the strips and gives them the header grey; the caption stays above
+// the shape the styling lays into the panel.
+QFrame* HeaderStrip(const QString& text, QWidget* parent)
 {
-    auto* l = new QLabel(text, parent);
-    l->setAutoFillBackground(true);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::Window, pal.color(QPalette::Mid));
-    pal.setColor(QPalette::WindowText, Qt::white);
-    l->setPalette(pal);
-    QFont f = l->font();
+    auto* strip = new QFrame(parent);
+    strip->setAutoFillBackground(true);
+    QPalette pal = strip->palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Active, QPalette::Dark));
+    strip->setPalette(pal);
+    // A strip, not a block: its own height from the start (the styling runs
+    // before the first layout), whatever space the layout has to spare.
+    strip->setFixedHeight(19);
+    auto* l = new QHBoxLayout(strip);
+    l->setContentsMargins(6, 0, 6, 0);
+    auto* caption = new QLabel(text, strip);
+    caption->setObjectName(QStringLiteral("Caption"));
+    QPalette cp = caption->palette();
+    cp.setColor(QPalette::WindowText, Qt::white);
+    caption->setPalette(cp);
+    QFont f = caption->font();
     f.setBold(true);
-    l->setFont(f);
-    l->setContentsMargins(6, 2, 6, 2);
-    return l;
+    caption->setFont(f);
+    l->addWidget(caption);
+    return strip;
 }
 
 QDateEdit* DatePicker(QWidget* parent)
@@ -215,49 +228,63 @@ void TFmMain::BuildControls()
     auto* left = new QVBoxLayout(Panel2);
     left->setContentsMargins(4, 4, 4, 4);
 
-    Panel11 = HeaderStrip(QStringLiteral("Пациент"), Panel2);
-    left->addWidget(Panel11);
+    // Each header strip stands at the top of its block.
+    auto* Panel10 = new QWidget(Panel2);
+    auto* patient = new QVBoxLayout(Panel10);
+    patient->setContentsMargins(0, 0, 0, 0);
+    Panel11 = HeaderStrip(QStringLiteral("Пациент"), Panel10);
+    patient->addWidget(Panel11);
     auto* pg = new QGridLayout;
-    Label3 = new QLabel(QStringLiteral("ФИО пациента"), Panel2);
-    Edit2 = new QLineEdit(Panel2);
+    Label3 = new QLabel(QStringLiteral("ФИО пациента"), Panel10);
+    Edit2 = new QLineEdit(Panel10);
     Edit2->setObjectName(QStringLiteral("Edit2"));
-    Button2 = new QPushButton(QStringLiteral("..."), Panel2);
+    Button2 = new QPushButton(QStringLiteral("..."), Panel10);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setFixedWidth(28);
-    Label8 = new QLabel(QStringLiteral("Дата рождения"), Panel2);
-    DateTimePicker2 = DatePicker(Panel2);
+    Label8 = new QLabel(QStringLiteral("Дата рождения"), Panel10);
+    DateTimePicker2 = DatePicker(Panel10);
     pg->addWidget(Label3, 0, 0);
     pg->addWidget(Edit2, 0, 1);
     pg->addWidget(Button2, 0, 2);
     pg->addWidget(Label8, 1, 0);
     pg->addWidget(DateTimePicker2, 1, 1);
-    left->addLayout(pg);
-    Panel4 = HeaderStrip(QStringLiteral("Антропология пациента "), Panel2);
-    left->addWidget(Panel4);
+    patient->addLayout(pg);
+    auto* anthropology = new QWidget(Panel10);
+    auto* al = new QVBoxLayout(anthropology);
+    al->setContentsMargins(0, 0, 0, 0);
+    Panel4 = HeaderStrip(QStringLiteral("Антропология пациента "), anthropology);
+    al->addWidget(Panel4);
     auto* fl = new QHBoxLayout;
-    Label7 = new QLabel(QStringLiteral("Длина стопы (мм)"), Panel2);
-    Edit3 = new QLineEdit(QStringLiteral("270"), Panel2);
+    Label7 = new QLabel(QStringLiteral("Длина стопы (мм)"), anthropology);
+    Edit3 = new QLineEdit(QStringLiteral("270"), anthropology);
     Edit3->setObjectName(QStringLiteral("Edit3"));
-    UpDown3 = new TUpDown(50, 500, Panel2);
+    UpDown3 = new TUpDown(50, 500, anthropology);
     UpDown3->SetAssociate(Edit3);
+    UpDown3->SetTypedEntry(TUpDown::teBounded);
     UpDown3->SetPosition(270);
     fl->addWidget(Label7);
     fl->addWidget(Edit3);
     fl->addWidget(UpDown3);
     fl->addStretch(1);
-    left->addLayout(fl);
+    al->addLayout(fl);
+    patient->addWidget(anthropology);
+    left->addWidget(Panel10);
 
-    Panel12 = HeaderStrip(QStringLiteral("Процедура"), Panel2);
-    left->addWidget(Panel12);
+    auto* Panel3 = new QWidget(Panel2);
+    auto* procedure = new QVBoxLayout(Panel3);
+    procedure->setContentsMargins(0, 0, 0, 0);
+    Panel12 = HeaderStrip(QStringLiteral("Процедура"), Panel3);
+    procedure->addWidget(Panel12);
     auto* bl = new QHBoxLayout;
-    btnOpenProc = new QPushButton(QStringLiteral("Открыть"), Panel2);
-    btnStartOper = new QPushButton(QStringLiteral("Создать"), Panel2);
-    btnStopOper = new QPushButton(QStringLiteral("Закончить"), Panel2);
+    btnOpenProc = new QPushButton(QStringLiteral("Открыть"), Panel3);
+    btnStartOper = new QPushButton(QStringLiteral("Создать"), Panel3);
+    btnStopOper = new QPushButton(QStringLiteral("Закончить"), Panel3);
     btnStopOper->setEnabled(false);
     bl->addWidget(btnOpenProc);
     bl->addWidget(btnStartOper);
     bl->addWidget(btnStopOper);
-    left->addLayout(bl);
+    procedure->addLayout(bl);
+    left->addWidget(Panel3);
 
     pnSeance = new QWidget(Panel2);
     auto* sl = new QVBoxLayout(pnSeance);
@@ -277,6 +304,7 @@ void TFmMain::BuildControls()
     edSeance->setObjectName(QStringLiteral("edSeance"));
     udSeance = new TUpDown(1, 12000, pnSeance);
     udSeance->SetAssociate(edSeance);
+    udSeance->SetTypedEntry(TUpDown::teBounded);
     udSeance->SetPosition(60);
     sg->addWidget(Label12, 0, 0);
     sg->addWidget(ComboBox1, 0, 1, 1, 2);
@@ -311,6 +339,8 @@ void TFmMain::BuildControls()
     ll->addWidget(clbSeances);
     pnSeances->hide();
     sl->addWidget(pnSeances, 1);
+    // Without the seance list the controls stay at the top.
+    sl->addStretch(0);
     left->addWidget(pnSeance, 1);
     pnSeance->hide();
     left->addStretch(0);
@@ -383,6 +413,10 @@ void TFmMain::FormCreate()
 
     FManList = TBaseItem::Make<TManList>();
     FManList->LoadFromFile(ManListFileName());
+    if (FManList->FoundDamaged()) {
+        FManList->KeepDamagedCopy();
+        ReportDamagedDirectory();
+    }
 
     FProc = nullptr;
     FData = std::make_unique<TZazoList>();
@@ -422,6 +456,24 @@ void TFmMain::FormCreate()
         resize(qMax(minimumWidth(), 1000), qMax(minimumHeight(), 700));
         move(s->availableGeometry().center() - rect().center());
     }
+}
+
+void TFmMain::ReportDamagedDirectory()
+{
+    const QString file = QDir::toNativeSeparators(ManListFileName());
+    const QString text =
+        QStringLiteral("Файл справочника врачей и пациентов \"%1\" повреждён, прочитать его "
+                       "полностью не удалось.\r\n")
+            .arg(file);
+    if (!FManList->DamagedCopy().isEmpty())
+        PromptMessage(text + QStringLiteral("Его полная копия сохранена в файле \"%1\"; "
+                                            "в справочнике сейчас только то, что удалось прочитать.")
+                                 .arg(QDir::toNativeSeparators(FManList->DamagedCopy())),
+                      dkWarning, DialogButtons({dbOK}));
+    else if (FManList->DamagedCopyFailed())
+        PromptMessage(text + QStringLiteral("Сохранить его копию не удалось, поэтому справочник "
+                                            "не будет записан поверх этого файла."),
+                      dkWarning, DialogButtons({dbOK}));
 }
 
 int TFmMain::SettingsTabIndex() const { return PageControl1->indexOf(TabSheet4); }
@@ -474,6 +526,7 @@ void TFmMain::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    UpDown3->TakeTyped();
     TSettingsValues& s = Settings();
     s.DoctorFIO = Edit1->text().trimmed();
     s.PacientFIO = Edit2->text().trimmed();

@@ -101,22 +101,22 @@ public:
     QLabel* Label1;
     QDateEdit* DateTimePicker1;
     QWidget* Panel2;
-    QLabel* Panel11;
+    QFrame* Panel11; // header strip
     QLabel* Label3;
     QLineEdit* Edit2;
     QPushButton* Button2;
     QLabel* Label8;
     QDateEdit* DateTimePicker2;
-    QLabel* Panel4;
+    QFrame* Panel4; // header strip
     QLabel* Label7;
     QLineEdit* Edit3;
     TUpDown* UpDown3;
-    QLabel* Panel12;
+    QFrame* Panel12; // header strip
     QPushButton* btnOpenProc;
     QPushButton* btnStartOper;
     QPushButton* btnStopOper;
     QWidget* pnSeance;
-    QLabel* Panel7;
+    QFrame* Panel7; // header strip
     QLabel* Label12;
     QComboBox* ComboBox1;
     QLabel* Label13;
@@ -166,6 +166,8 @@ private:
     void StartStopTail();
     void StopRecording();
     void FreeProcedure();
+    // Tells the operator about a directory file that could not be read whole.
+    void ReportDamagedDirectory();
     // True when there are no unsaved seances, or the operator lets them go.
     bool ConfirmDiscard();
     // "Could not write" lines for the files, with what to check.

@@ -39,9 +39,15 @@ void TFmMain::ZazoDataEvent(QObject*, const QByteArray& AData)
 void TFmMain::btnStartClick(QObject* Sender)
 {
     if (Sender == btnStart) {
+        // What is typed counts, also when the field still has the focus.
+        udSeance->TakeTyped();
+        UpDown3->TakeTyped();
         btnStop->setEnabled(true);
         btnStart->setEnabled(false);
         btnStopOper->setEnabled(btnStart->isEnabled());
+        // A suspend or a clock change since the last recording must not shift
+        // this one's time of day; within it the clock stays monotonic.
+        ReanchorClock();
         FStartTime = Now();
         Gauge1->SetProgress(0);
         lbSec->setText(QStringLiteral("0"));
@@ -124,7 +130,9 @@ void TFmMain::Timer1Timer()
     FTimerBusy = true;
     try {
         const TDateTime now = Now();
-        if ((now - FTimerSec) * 86400.0 > kPollSeconds) {
+        // A clock set back (re-anchored between recordings) polls at once
+        // instead of waiting until the old time comes round again.
+        if (now < FTimerSec || (now - FTimerSec) * 86400.0 > kPollSeconds) {
             FTimerSec = now;
             SetWeightPresent(fmUSBZazo && fmUSBZazo->GetZazo(true));
         }

@@ -62,6 +62,8 @@ void TFmMain::btnStartOperClick(QObject* Sender)
     if (Sender == btnStartOper) {
         if (!ConfirmDiscard())
             return;
+        UpDown3->TakeTyped();
+        ReanchorClock();
         FLoadedData = false;
         btnStopOper->setEnabled(true);
         btnStartOper->setEnabled(false);
@@ -69,10 +71,8 @@ void TFmMain::btnStartOperClick(QObject* Sender)
         pnSeance->setVisible(true);
         if (fclsCalcRes)
             fclsCalcRes->UpdateData(nullptr);
-        if (FProc) {
+        if (FProc)
             FreeProcedure();
-            RemoveAllSeries();
-        }
         FProc = new TZazoProcedure;
         FProc->SetDoctorFIO(Edit1->text());
         // The picker holds the day; the time of day is now, so that procedures
@@ -138,10 +138,8 @@ void TFmMain::btnOpenProcClick()
         return;
     if (!ConfirmDiscard())
         return;
-    if (FProc) {
+    if (FProc)
         FreeProcedure();
-        RemoveAllSeries();
-    }
     FProc = new TZazoProcedure;
     QString error;
     try {
@@ -260,8 +258,18 @@ void TFmMain::SetWeightPresent(bool Value)
 
 void TFmMain::FreeProcedure()
 {
+    // Every view lets go of the seances first: a message box opened before
+    // the views are refilled lets them repaint, and they must not reach
+    // freed memory.
     if (fclsCalcRes)
         fclsCalcRes->UpdateData(nullptr);
+    {
+        const QSignalBlocker block(clbSeances);
+        clbSeances->clear();
+    }
+    pnSeances->setVisible(false);
+    FTraceCache.Invalidate();
+    RemoveAllSeries();
     FreeAndNilProcedure(FProc);
 }
 

@@ -385,6 +385,11 @@ private slots:
         QTest::keyClicks(fm.Edit3, QStringLiteral("1000"));
         QCOMPARE(HalfFieldX, 1000);
         QCOMPARE(HalfFieldY, 1000);
+        // Enter keeps the typed value; the spinner stands at its limit.
+        QTest::keyClick(fm.Edit3, Qt::Key_Return);
+        QCOMPARE(fm.Edit3->text(), QStringLiteral("1000"));
+        QCOMPARE(HalfFieldX, 1000);
+        QCOMPARE(fm.UpDown3->Position(), 500);
         fm.Edit3->clear();
         QCOMPARE(HalfFieldX, 0);
         QTest::keyClicks(fm.Edit3, QStringLiteral("-"));

@@ -351,6 +351,7 @@ void TstDlgMan::deleteAsksFirst()
              QStringLiteral("Вы действительно хотите удалить \"%1\"?").arg(name));
     QCOMPARE(FPrompts->Entries[0].Kind, dkConfirmation);
     QCOMPARE(FPrompts->Entries[0].Buttons, DialogButtons({dbYes, dbNo}));
+    QCOMPARE(FPrompts->Entries[0].Default, dbYes); // the automatic default of the dialog
     QCOMPARE(Column(dialog, 1), rows);
     QCOMPARE(dialog.Row(), current);
     if (answer == mrYes) {

@@ -14,6 +14,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
+#include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 
 using namespace kelvor;
 using namespace dirdlgtest;
@@ -41,6 +44,7 @@ private slots:
     void editManReturnsTheEntry();
     void cancelChangesNothing();
     void birthdayKeepsTheTimeOfDay();
+    void restoredEditorKeepsWhatWasTyped();
 
 private:
     // Opens the editor on the list, for FItem (null: new) and the kind.
@@ -310,8 +314,13 @@ void TstDlgManEdit::footLengthKeptAsTyped()
     auto dialog = Open(FList->Items(entry), false);
     if (typed == QLatin1String("+"))
         QTest::keyClick(dialog->Edit3, Qt::Key_Up);
-    else if (!typed.isEmpty())
-        dialog->Edit3->setText(typed);
+    else if (!typed.isEmpty()) {
+        QTest::keyClick(dialog->Edit3, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(dialog->Edit3, typed);
+        // Settled as typed, not bounded by the spinner.
+        dialog->UpDown3->TakeTyped();
+        QCOMPARE(dialog->Edit3->text(), typed);
+    }
     QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
     QCOMPARE(FList->Items(entry)->FootLength(), stored);
     QVERIFY(FPrompts->Entries.isEmpty());
@@ -382,3 +391,29 @@ void TstDlgManEdit::birthdayKeepsTheTimeOfDay()
 
 QTEST_MAIN(TstDlgManEdit)
 #include "tst_dlgmanedit.moc"
+
+// Restoring a minimised editor sends the window system's show event again;
+// the fields keep what the operator typed, and the placement stays.
+void TstDlgManEdit::restoredEditorKeepsWhatWasTyped()
+{
+    auto dialog = Open(FList->Items(2), false);
+    QTest::keyClick(dialog->Edit2, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(dialog->Edit2, QStringLiteral("Typed Name"));
+    QTest::keyClick(dialog->Edit3, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(dialog->Edit3, QStringLiteral("255"));
+    dialog->move(dialog->pos() + QPoint(7, 5));
+    const QPoint moved = dialog->pos();
+    QHideEvent hide;
+    QSpontaneKeyEvent::setSpontaneous(&hide);
+    qApp->notify(dialog.get(), &hide);
+    QShowEvent show;
+    QSpontaneKeyEvent::setSpontaneous(&show);
+    qApp->notify(dialog.get(), &show);
+    QCOMPARE(dialog->Edit2->text(), QStringLiteral("Typed Name"));
+    QCOMPARE(dialog->Edit3->text(), QStringLiteral("255"));
+    QCOMPARE(dialog->pos(), moved);
+    // A new opening fills the fields again.
+    dialog->hide();
+    dialog->show();
+    QCOMPARE(dialog->Edit2->text(), FList->Items(2)->Text());
+}

@@ -52,6 +52,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY(FDir.isValid());
+        // The program's data folder of the runs here: no settings file, so
+        // the tool computes with the same built-in settings as this process.
+        qputenv("KELVOR_DATA_DIR", FDir.filePath(QStringLiteral("data")).toUtf8());
         FStd = FDir.filePath(QStringLiteral("procedure.std"));
         QVERIFY(MakeProcedure()->SaveToFile(FStd));
         FEmpty = FDir.filePath(QStringLiteral("empty.std"));
@@ -65,6 +68,7 @@ private slots:
         const TRun r = Cli({QStringLiteral("report"), FStd, QStringLiteral("-o"), out});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QVERIFY(r.out.contains(out));
+        QVERIFY2(r.out.contains(QStringLiteral("settings: no settings file")), qPrintable(r.out));
         const TReport cli = ReadReport(out);
         QVERIFY2(cli.ParseError.isEmpty(), qPrintable(cli.ParseError));
         const QList<const TNode*> tables = cli.Tables();

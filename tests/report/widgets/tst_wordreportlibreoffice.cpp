@@ -1,6 +1,7 @@
 // A second reader of the exported report: LibreOffice converts it to PDF, and
 // the PDF holds the report's texts on the right pages and its four pictures.
-// Skipped where LibreOffice or poppler-utils are not installed. With
+// Skipped where LibreOffice or poppler-utils are not installed (failed where
+// CI is set). With
 // KELVOR_REPORT_SAMPLE_DIR set, the .docx and the PDF are kept there.
 #include "report/widgets/wordreport.h"
 #include "tests/report/widgets/reportfixture.h"
@@ -28,8 +29,12 @@ private slots:
         const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
         const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
         const QString pdfimages = QStandardPaths::findExecutable(QStringLiteral("pdfimages"));
-        if (soffice.isEmpty() || pdftotext.isEmpty() || pdfimages.isEmpty())
+        if (soffice.isEmpty() || pdftotext.isEmpty() || pdfimages.isEmpty()) {
+            if (RealReaderRequired())
+                QFAIL("LibreOffice or poppler-utils not installed, and CI needs the real reader "
+                      "(scripts/setup installs them)");
             QSKIP("LibreOffice or poppler-utils not installed");
+        }
 
         QTemporaryDir dir;
         const QString docx = dir.filePath(QStringLiteral("report.docx"));

@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -89,6 +90,14 @@ class TestFmMain : public QObject {
         fm->Timer1->stop(); // the test runs the ticks
     }
 
+    // Types into a field as the operator does: select all, erase, keys.
+    static void Type(QLineEdit* e, const QString& text)
+    {
+        QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClicks(e, text);
+    }
+
     // Starts a recording, feeds n lines 10 ms apart.
     void Record(int n, int seconds)
     {
@@ -124,6 +133,7 @@ private slots:
         fm.reset();
         prompts.reset();
         guard.reset();
+        SetWallClock({});
     }
 
     void startsWithTheSettingsFile()
@@ -195,6 +205,8 @@ private slots:
                  QStringLiteral("Сеанс проведен верно и данные пациента \"Иванов И.И.\" можно "
                                 "сохранить?"));
         QCOMPARE(prompts->Entries.last().Kind, dkConfirmation);
+        QCOMPARE(prompts->Entries.last().Buttons, DialogButtons({dbYes, dbNo}));
+        QCOMPARE(prompts->Entries.last().Default, dbYes); // Enter keeps the recording
         QCOMPARE(fm->Proc()->Count(), 1);
         const TZazoList* kept = fm->Proc()->Items(0);
         QCOMPARE(kept->Count(), 300);
@@ -214,6 +226,7 @@ private slots:
         fm->btnStop->click();
         QVERIFY(prompts->Entries.last().Msg.startsWith(
             QStringLiteral("Сеанс остановлен досрочно!\r\nДанные пациента \"Иванов И.И.\"")));
+        QCOMPARE(prompts->Entries.last().Default, dbYes); // Enter keeps it, also when early
         QCOMPARE(fm->Proc()->Count(), 1);
         QCOMPARE(fm->LiveSeance()->Count(), 100); // stays as the live trace
         QCOMPARE(SeanceSeries(fm->Chart1), 2);
@@ -467,11 +480,13 @@ private slots:
         prompts->Answers = {mrNo};
         fm->btnStartOper->click(); // asks, and "No" keeps everything
         QVERIFY(prompts->Entries.last().Msg.contains(QStringLiteral("не сохранены")));
+        QCOMPARE(prompts->Entries.last().Default, dbNo); // Enter keeps the seances
         QCOMPARE(fm->Proc(), proc);
         QVERIFY(fm->btnStartOper->isEnabled());
         prompts->Answers = {mrNo};
         QVERIFY(!fm->close());
         QVERIFY(fm->isVisible());
+        QCOMPARE(prompts->Entries.last().Default, dbNo);
         prompts->Answers = {mrYes};
         fm->btnStartOper->click();
         QVERIFY(fm->Proc() != proc);
@@ -602,6 +617,215 @@ private slots:
         QCOMPARE(fm->Edit2->text(), QStringLiteral("Орлова О.О."));
         QCOMPARE(fm->DateTimePicker2->date(), DateToQt(20000));
         QCOMPARE(fm->UpDown3->Position(), 240);
+    }
+
+    // A seance time typed into the field (the focus still in it) is the
+    // planned time of "Старт" and of the automatic stop; out of the range it
+    // is held at the nearest limit, text that is no number leaves the old time.
+    void typedSeanceTimeCountsAtStart_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("planned");
+        QTest::newRow("5") << "5" << 5;
+        QTest::newRow("below the range") << "0" << 1;
+        QTest::newRow("above the range") << "20000" << 12000;
+        QTest::newRow("no number") << "1-5" << 60;
+    }
+
+    void typedSeanceTimeCountsAtStart()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, planned);
+        Open();
+        fm->btnStartOper->click();
+        fm->edSeance->setFocus();
+        Type(fm->edSeance, typed);
+        fm->btnStart->click();
+        QCOMPARE(fm->LiveSeance()->TimeInterval(), planned);
+        QCOMPARE(fm->edSeance->text(), QString::number(planned)); // shows what counts
+        const TDateTime start = clock.Now();
+        for (int i = 0; i < 10; ++i) {
+            fm->ZazoDataEvent(nullptr, Line(70000, 1000 * i, 2000));
+            clock.AdvanceMs(10);
+        }
+        clock.Set(start + planned / 86400.0);
+        fm->Timer1Timer();
+        QVERIFY(fm->IsMeasuring());
+        prompts->Answers = {mrYes};
+        clock.Set(start + (planned + 1) / 86400.0);
+        fm->Timer1Timer();
+        QVERIFY(!fm->IsMeasuring());
+        QVERIFY(prompts->Entries.last().Msg.startsWith(QStringLiteral("Сеанс проведен верно")));
+        QCOMPARE(fm->Proc()->Count(), 1);
+        QCOMPARE(fm->Proc()->Items(0)->TimeInterval(), planned);
+        QCOMPARE(fm->Proc()->Items(0)->CurrInterval(), planned + 1);
+        prompts->FileAnswers = {};
+    }
+
+    // Enter in a field takes the typed value as an arrow press would.
+    void enterTakesTheTypedValue()
+    {
+        Open();
+        fm->btnStartOper->click();
+        Type(fm->edSeance, QStringLiteral("7"));
+        QTest::keyClick(fm->edSeance, Qt::Key_Return);
+        QCOMPARE(fm->udSeance->Position(), 7);
+        QTest::keyClick(fm->edSeance, Qt::Key_Up);
+        QCOMPARE(fm->edSeance->text(), QStringLiteral("8"));
+        Type(fm->edSeance, QStringLiteral("0"));
+        QTest::keyClick(fm->edSeance, Qt::Key_Enter);
+        QCOMPARE(fm->edSeance->text(), QStringLiteral("1"));
+        QCOMPARE(fm->udSeance->Position(), 1);
+    }
+
+    // A typed foot length reaches the procedure, the directory and the
+    // settings file at "Создать", and the settings file at closing.
+    void typedFootLengthIsStored_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("length");
+        QTest::newRow("in range") << "285" << 285;
+        QTest::newRow("below the range") << "20" << 50;
+        QTest::newRow("no number") << "2-8" << 270;
+    }
+
+    void typedFootLengthIsStored()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, length);
+        Open();
+        Type(fm->Edit2, QStringLiteral("Foot"));
+        Type(fm->Edit3, typed);
+        fm->btnStartOper->click();
+        QCOMPARE(fm->Proc()->FootLength(), length);
+        QCOMPARE(fm->Edit3->text(), QString::number(length));
+        const int idx = fm->ManList()->IndexOf(QStringLiteral("Foot"), false, fm->Proc()->Birthday());
+        QVERIFY(idx >= 0);
+        QCOMPARE(fm->ManList()->Items(idx)->FootLength(), length);
+        Settings() = TSettingsValues();
+        QVERIFY(LoadSettings());
+        QCOMPARE(Settings().FootLength, length);
+        prompts->FileAnswers = {};
+        fm->btnStopOper->click();
+
+        // Closing.
+        Type(fm->Edit3, typed == QStringLiteral("285") ? QStringLiteral("290") : typed);
+        QVERIFY(fm->close());
+        Settings() = TSettingsValues();
+        QVERIFY(LoadSettings());
+        QCOMPARE(Settings().FootLength, length == 285 ? 290 : length);
+    }
+
+    // Start times follow the wall clock from recording to recording (a
+    // time-zone change of three hours between them), while the samples of
+    // one recording keep monotonic intervals when the clock is set back
+    // during it.
+    void startTimesFollowTheWallClock()
+    {
+        guard.reset(); // the program's own clock, on a wall clock the test steps
+        TDateTime wall = 45000.5;
+        SetWallClock([&wall] { return wall; });
+        Open();
+        fm->btnStartOper->click();
+        auto recordAndKeep = [&](bool stepBackDuring) {
+            fm->btnStart->click();
+            for (int i = 0; i < 20; ++i) {
+                if (stepBackDuring && i == 10)
+                    wall -= 1.0 / 24;
+                fm->ZazoDataEvent(nullptr, Line(70000, 100 * i, 100 * i));
+                QTest::qWait(2);
+            }
+            prompts->Answers = {mrYes};
+            fm->btnStop->click();
+        };
+        const double second = 1.0 / 86400;
+        recordAndKeep(false);
+        QCOMPARE(fm->Proc()->Count(), 1);
+        QVERIFY(qAbs(fm->Proc()->Items(0)->StartTime() - 45000.5) < 5 * second);
+        wall = 45000.5 + 3.0 / 24;
+        recordAndKeep(true);
+        QCOMPARE(fm->Proc()->Count(), 2);
+        const TZazoList* z = fm->Proc()->Items(1);
+        QVERIFY(qAbs(z->StartTime() - (45000.5 + 3.0 / 24)) < 5 * second);
+        for (int i = 1; i < z->Count(); ++i)
+            QVERIFY(z->Items(i)->FT >= z->Items(i - 1)->FT);
+        QVERIFY(z->Items(z->Count() - 1)->FT - z->Items(0)->FT < 5 * second);
+        prompts->FileAnswers = {};
+    }
+
+    // A directory file that cannot be read whole (no backup) is reported by
+    // name at start-up, and its bytes survive the saves that follow.
+    void damagedDirectoryIsReportedAndKept()
+    {
+        auto good = TBaseItem::Make<TManList>();
+        good->Add(QStringLiteral("Доктор А"), true, 0);
+        good->Add(QStringLiteral("Пациент Б"), false, 30000);
+        QVERIFY(good->SaveToFile(ManListFileName()));
+        QFile::remove(TBaseList::BackupFileName(ManListFileName()));
+        QFile f(ManListFileName());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray damaged = f.readAll().chopped(40) + "<Man Text=\"\xff";
+        f.close();
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(damaged);
+        f.close();
+
+        Open();
+        QCOMPARE(prompts->Entries.size(), 1);
+        QCOMPARE(prompts->Entries[0].Kind, dkWarning);
+        QVERIFY(prompts->Entries[0].Msg.contains(QDir::toNativeSeparators(ManListFileName())));
+        const QString copy = fm->ManList()->DamagedCopy();
+        QVERIFY(!copy.isEmpty());
+        QVERIFY(prompts->Entries[0].Msg.contains(QDir::toNativeSeparators(copy)));
+        for (int i = 0; i < 2; ++i) {
+            fm->btnStartOper->click(); // saves the directory
+            prompts->FileAnswers = {};
+            fm->btnStopOper->click();
+        }
+        QFile c(copy);
+        QVERIFY(c.open(QIODevice::ReadOnly));
+        QCOMPARE(c.readAll(), damaged);
+    }
+
+    // The header strips keep their own height whatever the window's height,
+    // at start, after "Создать" and while recording, and carry the grey of the
+    // window services; the seance controls stay at the top of their block.
+    void headerStripsKeepTheirHeight()
+    {
+        Open();
+        fm->resize(1000, 900);
+        const QColor grey(141, 142, 143);
+        auto check = [&](const char* when) {
+            QCoreApplication::processEvents();
+            for (QFrame* strip : {fm->Panel11, fm->Panel4, fm->Panel12, fm->Panel7}) {
+                if (!strip->isVisible())
+                    continue;
+                const QString where =
+                    QStringLiteral("%1, %2").arg(QLatin1String(when),
+                                                 strip->findChild<QLabel*>()->text());
+                QVERIFY2(strip->height() < 22, qPrintable(where));
+                const QImage image = strip->grab().toImage();
+                QVERIFY2(image.pixelColor(image.width() - 3, image.height() / 2) == grey,
+                         qPrintable(where));
+                // The caption shows on the grey: white text.
+                bool white = false;
+                for (int x = 0; x < image.width() / 2 && !white; ++x)
+                    for (int y = 0; y < image.height() && !white; ++y)
+                        white = image.pixelColor(x, y) == QColor(Qt::white);
+                QVERIFY2(white, qPrintable(where));
+            }
+        };
+        check("start");
+        fm->btnStartOper->click();
+        QVERIFY(fm->Panel7->isVisible());
+        check("created");
+        // The seance controls sit right below their strip.
+        QVERIFY(fm->btnStart->mapTo(fm->pnSeance, QPoint()).y() < 200);
+        fm->btnStart->click();
+        check("recording");
+        prompts->Answers = {mrNo};
+        fm->btnStop->click();
+        check("stopped");
     }
 
     void statoRectOfA400x300Box()

@@ -10,9 +10,12 @@
 #   kelvor.1.gz, kelvor-cli.1.gz                  share/man/man1/
 include_guard(GLOBAL)
 
-# Debian wants the documentation in a folder named after the package.
-set(CMAKE_INSTALL_DOCDIR "share/doc/kelvor" CACHE PATH "Documentation folder (DATAROOTDIR/doc/kelvor)")
 include(GNUInstallDirs)
+# Debian wants the documentation in a folder named after the package, not the
+# project ("Kelvor"); a folder given on the command line stays.
+if(CMAKE_INSTALL_DOCDIR STREQUAL "${CMAKE_INSTALL_DATAROOTDIR}/doc/${PROJECT_NAME}")
+  set(CMAKE_INSTALL_DOCDIR "${CMAKE_INSTALL_DATAROOTDIR}/doc/kelvor")
+endif()
 include(${CMAKE_CURRENT_LIST_DIR}/KelvorVersion.cmake)
 kelvor_version_text(KELVOR_VERSION_TEXT)
 

@@ -14,6 +14,8 @@ int main(int argc, char* argv[])
     kelvor::TKelvorApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kelvor"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Кельвор"));
+    // The menu entry (kelvor.desktop): its icon for the window on Wayland.
+    QGuiApplication::setDesktopFileName(QStringLiteral("kelvor"));
     kelvor::TRusPrompter::Install();
 
     // One running copy per data folder: a second one would overwrite the

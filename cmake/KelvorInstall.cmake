@@ -40,16 +40,19 @@ set(_gen ${PROJECT_BINARY_DIR}/packaging)
 # Manual pages and the changelog, gzipped as Debian wants them (-n: no time
 # stamp, so the package is the same from the same sources).
 set(KELVOR_VERSION "${KELVOR_VERSION_TEXT}")
-if(DEFINED ENV{SOURCE_DATE_EPOCH})
-  string(TIMESTAMP KELVOR_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
-else()
-  # The date of the sources, not of the build.
-  execute_process(COMMAND git -C ${PROJECT_SOURCE_DIR} log -1 --format=%cD
-                  OUTPUT_VARIABLE KELVOR_CHANGELOG_DATE OUTPUT_STRIP_TRAILING_WHITESPACE
+# Dated by the sources (the last commit, or SOURCE_DATE_EPOCH), not the build.
+set(_git 1)
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  execute_process(COMMAND git -C ${PROJECT_SOURCE_DIR} log -1 --format=%cD%n%cs
+                  OUTPUT_VARIABLE _dates OUTPUT_STRIP_TRAILING_WHITESPACE
                   RESULT_VARIABLE _git ERROR_QUIET)
-  if(NOT _git EQUAL 0 OR KELVOR_CHANGELOG_DATE STREQUAL "")
-    string(TIMESTAMP KELVOR_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
-  endif()
+endif()
+if(_git EQUAL 0 AND _dates MATCHES "^([^\n]+)\n([0-9-]+)$")
+  set(KELVOR_CHANGELOG_DATE "${CMAKE_MATCH_1}")
+  set(KELVOR_MAN_DATE "${CMAKE_MATCH_2}")
+else()
+  string(TIMESTAMP KELVOR_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+  string(TIMESTAMP KELVOR_MAN_DATE "%Y-%m-%d" UTC)
 endif()
 set(_gz "")
 foreach(_f kelvor.1 kelvor-cli.1 changelog)

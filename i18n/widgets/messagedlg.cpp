@@ -115,7 +115,7 @@ const TMsgDlgTexts& ChooseMsgDlgTexts()
     TxLang* lang = GetGlobalLang(false);
     if (!lang) {
         lang = GetGlobalLang(true);
-        lang->LoadFromFile(DataFilePath(QStringLiteral("Resources.lng")));
+        lang->LoadFromFile(ReadDataFilePath(QStringLiteral("Resources.lng")));
     }
     const bool russian = CurrentLanguage.compare(kRussianSection, Qt::CaseInsensitive) == 0;
     if (!lang->SectionExists(CurrentLanguage) && !russian) return kEnglish;

@@ -275,6 +275,15 @@ private slots:
         QCOMPARE(r.code, 0);
         QVERIFY(r.out.contains("Usage"));
     }
+
+    // The version comes from the block built into the file: the project's.
+    void version()
+    {
+        const TRun r = Cli({QStringLiteral("--version")});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, QByteArray("kelvor-cli " KELVOR_VERSION_TEXT "\n"));
+        QVERIFY(QByteArray(KELVOR_VERSION_TEXT).count('.') == 3);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -2,6 +2,8 @@
 // on the same core as the program.
 #include "commands.h"
 
+#include "app/widgets/verinfo.h"
+
 #include <QCoreApplication>
 #include <QTextStream>
 #include <cstdio>
@@ -36,7 +38,8 @@ void Usage(QTextStream& s)
     s << "Usage: kelvor-cli COMMAND [OPTIONS]\n\nCommands:\n";
     for (const TCommand& c : kCommands)
         s << "  " << QString::fromLatin1(c.name).leftJustified(9) << c.summary << "\n";
-    s << "\nkelvor-cli COMMAND --help describes a command.\n";
+    s << "\nkelvor-cli COMMAND --help describes a command; kelvor-cli --version shows the\n"
+         "version.\n";
 }
 
 } // namespace
@@ -67,6 +70,17 @@ int main(int argc, char* argv[])
     if (name == QLatin1String("--help") || name == QLatin1String("-h") ||
         name == QLatin1String("help")) {
         Usage(out);
+        return ExitOk;
+    }
+    if (name == QLatin1String("--version") || name == QLatin1String("-V")) {
+        // Read from the version block built into this file, as the About
+        // page does, so both show what the package was built as.
+        const QString version = kelvor::GetVersionText(false);
+        if (version.isEmpty()) {
+            err << "kelvor-cli: this file carries no version block\n";
+            return ExitFailure;
+        }
+        out << "kelvor-cli " << version << "\n";
         return ExitOk;
     }
     for (const TCommand& c : kCommands) {

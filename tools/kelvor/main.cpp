@@ -16,6 +16,8 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("kelvor"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Кельвор"));
     kelvor::InstallQtTranslations();
+    // The menu entry (kelvor.desktop): its icon for the window on Wayland.
+    QGuiApplication::setDesktopFileName(QStringLiteral("kelvor"));
     kelvor::TRusPrompter::Install();
 
     // One running copy per data folder: a second one would overwrite the

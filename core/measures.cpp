@@ -278,7 +278,9 @@ void Spectrum(const dsp::TWelchPlan& plan, const std::vector<double>& P, TAxisSp
             peakBin = b;
         }
     }
-    if (!(sum > 0) || !std::isfinite(sum))
+    // Coordinates resolve 1 µm; power below (1 nm)² is rounding (both axes
+    // share one transform), not sway.
+    if (!(sum * plan.binWidth > 1e-18) || !std::isfinite(sum))
         return;
     out.totalPower = sum * plan.binWidth;
     double cum = 0;

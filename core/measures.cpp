@@ -85,45 +85,56 @@ std::array<double, 4> StepState(const TFilter& f)
     return {m[0][4] / m[0][0], m[1][4] / m[1][1], m[2][4] / m[2][2], m[3][4] / m[3][3]};
 }
 
-// One pass of the transposed direct form II over [first, last) with step dir.
-void Run(const TFilter& f, const std::array<double, 4>& zi, double x0, double* data,
-         std::ptrdiff_t count, std::ptrdiff_t dir)
+// One pass of the transposed direct form II over count values of two series
+// at once (two independent recursions keep the processor busy), stepping dir.
+void Run2(const TFilter& f, const std::array<double, 4>& zi, double x0, double y0, double* xs,
+          double* ys, std::ptrdiff_t count, std::ptrdiff_t dir)
 {
-    double z0 = zi[0] * x0, z1 = zi[1] * x0, z2 = zi[2] * x0, z3 = zi[3] * x0;
+    double u0 = zi[0] * x0, u1 = zi[1] * x0, u2 = zi[2] * x0, u3 = zi[3] * x0;
+    double v0 = zi[0] * y0, v1 = zi[1] * y0, v2 = zi[2] * y0, v3 = zi[3] * y0;
     const double b0 = f.b[0], b1 = f.b[1], b2 = f.b[2], b3 = f.b[3], b4 = f.b[4];
     const double a1 = f.a[1], a2 = f.a[2], a3 = f.a[3], a4 = f.a[4];
-    double* p = data;
-    for (std::ptrdiff_t i = 0; i < count; ++i, p += dir) {
-        const double x = *p;
-        const double y = b0 * x + z0;
-        z0 = b1 * x - a1 * y + z1;
-        z1 = b2 * x - a2 * y + z2;
-        z2 = b3 * x - a3 * y + z3;
-        z3 = b4 * x - a4 * y;
-        *p = y;
+    for (std::ptrdiff_t i = 0; i < count; ++i, xs += dir, ys += dir) {
+        const double x = *xs, y = *ys;
+        const double p = b0 * x + u0, q = b0 * y + v0;
+        u0 = b1 * x - a1 * p + u1;
+        v0 = b1 * y - a1 * q + v1;
+        u1 = b2 * x - a2 * p + u2;
+        v1 = b2 * y - a2 * q + v2;
+        u2 = b3 * x - a3 * p + u3;
+        v2 = b3 * y - a3 * q + v3;
+        u3 = b4 * x - a4 * p;
+        v3 = b4 * y - a4 * q;
+        *xs = p;
+        *ys = q;
     }
 }
 
 } // namespace
 
-void FiltFilt(const TFilter& AFilter, std::vector<double>& AData)
+void FiltFilt(const TFilter& AFilter, std::vector<double>& AX, std::vector<double>& AY)
 {
     constexpr std::size_t pad = 15; // 3 × the number of coefficients
-    const std::size_t n = AData.size();
-    if (n <= pad)
+    const std::size_t n = AX.size();
+    if (n <= pad || AY.size() != n)
         return;
-    std::vector<double> ext(n + 2 * pad);
-    const double first = AData.front(), last = AData.back();
-    for (std::size_t i = 0; i < pad; ++i) {
-        ext[i] = 2 * first - AData[pad - i];
-        ext[pad + n + i] = 2 * last - AData[n - 2 - i];
-    }
-    std::copy(AData.begin(), AData.end(), ext.begin() + pad);
+    auto extend = [n](const std::vector<double>& d) {
+        std::vector<double> ext(n + 2 * pad);
+        for (std::size_t i = 0; i < pad; ++i) {
+            ext[i] = 2 * d.front() - d[pad - i];
+            ext[pad + n + i] = 2 * d.back() - d[n - 2 - i];
+        }
+        std::copy(d.begin(), d.end(), ext.begin() + pad);
+        return ext;
+    };
+    std::vector<double> ex = extend(AX), ey = extend(AY);
     const std::array<double, 4> zi = StepState(AFilter);
-    const auto total = static_cast<std::ptrdiff_t>(ext.size());
-    Run(AFilter, zi, ext.front(), ext.data(), total, 1);
-    Run(AFilter, zi, ext.back(), ext.data() + total - 1, total, -1);
-    std::copy(ext.begin() + pad, ext.begin() + pad + n, AData.begin());
+    const auto total = static_cast<std::ptrdiff_t>(ex.size());
+    Run2(AFilter, zi, ex.front(), ey.front(), ex.data(), ey.data(), total, 1);
+    Run2(AFilter, zi, ex.back(), ey.back(), ex.data() + total - 1, ey.data() + total - 1, total,
+         -1);
+    std::copy(ex.begin() + pad, ex.begin() + pad + n, AX.begin());
+    std::copy(ey.begin() + pad, ey.begin() + pad + n, AY.begin());
 }
 
 double TWelchPlan::BinFrequency(std::size_t k) const { return k * binWidth; }
@@ -182,9 +193,18 @@ void WelchBand(const TWelchPlan& APlan, double ARate, const std::vector<double>&
     const double jc = (N - 1) / 2.0;
     const double sjj = static_cast<double>(N) * (static_cast<double>(N) * N - 1) / 12.0;
 
-    // Both axes in one complex transform: x real, y imaginary.
-    kissfft<double> fft(M, false);
-    std::vector<std::complex<double>> in(M, 0.0), out(M);
+    // The mean of the segments' periodograms is the transform of the sum of
+    // their windowed autocorrelations (lags below N). A transform of 2N - 1
+    // points or more holds those lags without aliasing, so each segment
+    // needs a transform of about half the zero-padded length; one transform
+    // of nfft points at the end samples the spectrum on the requested bins.
+    // Both axes share every transform: x real, y imaginary.
+    std::size_t M2 = 1;
+    while (M2 < 2 * N - 1)
+        M2 *= 2;
+    const kissfft<double> fft(M2, false), ifft(M2, true), fftM(M, false);
+    std::vector<std::complex<double>> in(M2, 0.0), out(M2);
+    std::vector<double> accX(M2 / 2 + 1, 0.0), accY(M2 / 2 + 1, 0.0);
     for (std::size_t s = 0; s < APlan.segments; ++s) {
         const double* x = AX.data() + s * step;
         const double* y = AY.data() + s * step;
@@ -204,16 +224,34 @@ void WelchBand(const TWelchPlan& APlan, double ARate, const std::vector<double>&
             in[j] = std::complex<double>(w[j] * (x[j] - mx - kx * d), w[j] * (y[j] - my - ky * d));
         }
         fft.transform(in.data(), out.data());
-        for (std::size_t b = 0; b < bins; ++b) {
-            const std::size_t k = APlan.firstBin + b;
+        // A real sequence's power is even in frequency: half the bins suffice.
+        for (std::size_t k = 0; k <= M2 / 2; ++k) {
             const std::complex<double> zk = out[k];
-            const std::complex<double> zm = std::conj(out[(M - k) % M]);
-            const std::complex<double> X = (zk + zm) * 0.5;
-            const std::complex<double> Y = (zk - zm) * std::complex<double>(0, -0.5);
-            APx[b] += std::norm(X);
-            APy[b] += std::norm(Y);
+            const std::complex<double> zm = std::conj(out[(M2 - k) % M2]);
+            accX[k] += std::norm(zk + zm);
+            accY[k] += std::norm(zk - zm);
         }
     }
+    // Summed autocorrelations of each axis (real and even), then the spectrum
+    // on the nfft grid. Each axis on its own here: a quiet axis must not pick
+    // up the other's rounding.
+    std::vector<std::complex<double>> lags(M), spectrum(M);
+    auto finish = [&](const std::vector<double>& acc, std::vector<double>& P) {
+        for (std::size_t k = 0; k < M2; ++k)
+            in[k] = acc[k <= M2 / 2 ? k : M2 - k] * 0.25;
+        ifft.transform(in.data(), out.data());
+        std::fill(lags.begin(), lags.end(), 0.0);
+        for (std::size_t tau = 0; tau < N; ++tau) {
+            lags[tau] = out[tau].real() / static_cast<double>(M2);
+            if (tau > 0)
+                lags[M - tau] = lags[tau];
+        }
+        fftM.transform(lags.data(), spectrum.data());
+        for (std::size_t b = 0; b < bins; ++b)
+            P[b] = spectrum[APlan.firstBin + b].real();
+    };
+    finish(accX, APx);
+    finish(accY, APy);
     const double scale = 1.0 / (ARate * wsum2) / APlan.segments;
     for (std::size_t b = 0; b < bins; ++b) {
         const std::size_t k = APlan.firstBin + b;
@@ -340,7 +378,7 @@ TMeasures ComputeMeasures(const TZazoList& ASeance)
         maxY = std::max(maxY, y[i]);
     }
     for (std::size_t i = 1; i < n; ++i)
-        L += std::hypot(x[i] - x[i - 1], y[i] - y[i - 1]);
+        L += std::sqrt((x[i] - x[i - 1]) * (x[i] - x[i - 1]) + (y[i] - y[i - 1]) * (y[i] - y[i - 1]));
     const double mx = sx / dn, my = sy / dn;
     m.meanX = mx;
     m.meanY = my;
@@ -421,8 +459,7 @@ TMeasures ComputeMeasures(const TZazoList& ASeance)
     }
     if (fs > 20) {
         const dsp::TFilter f = dsp::ButterLowpass4(10, fs);
-        dsp::FiltFilt(f, x);
-        dsp::FiltFilt(f, y);
+        dsp::FiltFilt(f, x, y);
     }
     const dsp::TWelchPlan plan = dsp::PlanWelch(n, fs);
     std::vector<double> pX, pY;

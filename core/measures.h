@@ -84,8 +84,9 @@ struct TFilter {
 // 4th-order Butterworth low-pass by the bilinear transform with pre-warping.
 TFilter ButterLowpass4(double ACutoff, double ARate);
 // Zero-phase filtering: odd extension of 15 samples at each end, steady-state
-// initial conditions, forward then backward. Needs more than 15 samples.
-void FiltFilt(const TFilter& AFilter, std::vector<double>& AData);
+// initial conditions, forward then backward; both series (of one length) at
+// once. Needs more than 15 samples; shorter series are left as they are.
+void FiltFilt(const TFilter& AFilter, std::vector<double>& AX, std::vector<double>& AY);
 
 // Welch's one-sided density with a periodic Hann window, 50 % overlap and a
 // linear detrend per segment, on the bins of the band only.

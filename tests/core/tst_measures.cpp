@@ -353,8 +353,7 @@ private slots:
                 QVERIFY(Near(filter.b[j], ref["b"][j].toDouble(), 1e-12));
                 QVERIFY(Near(filter.a[j], ref["a"][j].toDouble(), 1e-12));
             }
-            dsp::FiltFilt(filter, x);
-            dsp::FiltFilt(filter, y);
+            dsp::FiltFilt(filter, x, y);
         }
         const QJsonArray keep = ref["filteredIndex"].toArray();
         for (int k = 0; k < keep.size(); ++k) {

@@ -343,6 +343,75 @@ void Spectrum(const dsp::TWelchPlan& plan, const std::vector<double>& P, TAxisSp
 
 } // namespace
 
+namespace {
+
+// Direction, ellipse area and the ellipse itself from the population moments.
+// Differences within rounding of the sums are taken as zero: a straight trace
+// has no area, a round one no direction.
+void Shape(std::size_t n, double mx, double my, double sxx, double syy, double sxy,
+           TMeasures& m)
+{
+    const double dn = static_cast<double>(n);
+    const double half = (sxx + syy) / 2;
+    const double root = std::hypot((sxx - syy) / 2, sxy);
+    const double l1 = half + root;
+    double det = sxx * syy - sxy * sxy;
+    if (det <= 1e-12 * sxx * syy)
+        det = 0;
+    double theta = 0;
+    if (root > 1e-9 * half) {
+        theta = 0.5 * std::atan2(2 * sxy, sxx - syy);
+        m.principalDirection = 90.0 - std::fabs(theta) * 180.0 / std::numbers::pi;
+    }
+    if (n < 3)
+        return;
+    const double dm = dn - 2;
+    const double F = dm / 2 * (std::pow(0.05, -2 / dm) - 1);
+    const double k = F * (dn + 1) * (dn - 1) / (dn * (dn - 2));
+    m.ellipseArea = 2 * std::numbers::pi * k * std::sqrt(det);
+    if (*m.ellipseArea > 0) {
+        TEllipse& e = m.ellipse;
+        e.valid = true;
+        e.centreX = mx;
+        e.centreY = my;
+        e.angle = theta;
+        e.semiMajor = std::sqrt(2 * k * l1);
+        // π·a·b is S exactly, whatever rounding did to the minor eigenvalue.
+        e.semiMinor = *m.ellipseArea / (std::numbers::pi * e.semiMajor);
+    }
+}
+
+} // namespace
+
+TEllipse EllipseOf(const TZazoList& ASeance)
+{
+    const std::size_t n = static_cast<std::size_t>(ASeance.Count());
+    if (n < 3)
+        return {};
+    // The same sums in the same order as the measures, so the same result.
+    double sx = 0, sy = 0;
+    ASeance.ForEachRun([&](const TZazoData* p, std::size_t cnt) {
+        for (std::size_t i = 0; i < cnt; ++i) {
+            sx += p[i].FX / 1000.0;
+            sy += p[i].FY / 1000.0;
+        }
+    });
+    const double dn = static_cast<double>(n);
+    const double mx = sx / dn, my = sy / dn;
+    double sxx = 0, syy = 0, sxy = 0;
+    ASeance.ForEachRun([&](const TZazoData* p, std::size_t cnt) {
+        for (std::size_t i = 0; i < cnt; ++i) {
+            const double cx = p[i].FX / 1000.0 - mx, cy = p[i].FY / 1000.0 - my;
+            sxx += cx * cx;
+            syy += cy * cy;
+            sxy += cx * cy;
+        }
+    });
+    TMeasures m;
+    Shape(n, mx, my, sxx / dn, syy / dn, sxy / dn, m);
+    return m.ellipse;
+}
+
 TMeasures ComputeMeasures(const TZazoList& ASeance)
 {
     TMeasures m;
@@ -380,8 +449,6 @@ TMeasures ComputeMeasures(const TZazoList& ASeance)
     for (std::size_t i = 1; i < n; ++i)
         L += std::sqrt((x[i] - x[i - 1]) * (x[i] - x[i - 1]) + (y[i] - y[i - 1]) * (y[i] - y[i - 1]));
     const double mx = sx / dn, my = sy / dn;
-    m.meanX = mx;
-    m.meanY = my;
     double sxx = 0, syy = 0, sxy = 0, md = 0, sway = 0;
     double px = x[0] - mx, py = y[0] - my;
     for (std::size_t i = 0; i < n; ++i) {
@@ -412,33 +479,9 @@ TMeasures ComputeMeasures(const TZazoList& ASeance)
             m.meanFrequency = L / (2 * std::numbers::pi * md * T);
     }
 
-    // Covariance eigen-structure. Differences within rounding of the sums are
-    // taken as zero: a straight trace has no area, a round one no direction.
-    const double half = (sxx + syy) / 2;
-    const double root = std::hypot((sxx - syy) / 2, sxy);
-    const double l1 = half + root, l2 = std::max(0.0, half - root);
-    double det = sxx * syy - sxy * sxy;
-    if (det <= 1e-12 * sxx * syy)
-        det = 0;
-    if (root > 1e-9 * half) {
-        const double theta = 0.5 * std::atan2(2 * sxy, sxx - syy);
-        m.majorAngle = theta;
-        m.principalDirection = 90.0 - std::fabs(theta) * 180.0 / std::numbers::pi;
-    }
-    if (n >= 3) {
-        const double dm = dn - 2;
-        const double F = dm / 2 * (std::pow(0.05, -2 / dm) - 1);
-        const double k = F * (dn + 1) * (dn - 1) / (dn * (dn - 2));
-        m.ellipseArea = 2 * std::numbers::pi * k * std::sqrt(det);
-        if (*m.ellipseArea > 0) {
-            m.lengthOverArea = L / *m.ellipseArea;
-            m.semiMajor = std::sqrt(2 * k * l1);
-            m.semiMinor = std::sqrt(2 * k * l2);
-            // Keep π·a·b exactly S even where l2 was clipped by rounding.
-            if (*m.semiMajor > 0)
-                m.semiMinor = *m.ellipseArea / (std::numbers::pi * *m.semiMajor);
-        }
-    }
+    Shape(n, mx, my, sxx, syy, sxy, m);
+    if (m.ellipseArea && *m.ellipseArea > 0)
+        m.lengthOverArea = L / *m.ellipseArea;
 
     // Spectral measures.
     if (n < 16 || !timed)

@@ -30,6 +30,15 @@ struct TAxisSpectrum {
     TMeasure dispersion;   // 1
 };
 
+// The 95 % prediction ellipse as drawn: centre and semi-axes in mm, the major
+// axis at angle radians from the X axis towards Y; π·a·b is the area S.
+struct TEllipse {
+    bool valid = false; // false without a positive area
+    double centreX = 0, centreY = 0;
+    double semiMajor = 0, semiMinor = 0;
+    double angle = 0;
+};
+
 struct TMeasures {
     int n = 0;
     TMeasure rate; // Hz, (n - 1) / T
@@ -37,18 +46,15 @@ struct TMeasures {
     TMeasure ellipseArea, lengthOverArea, principalDirection;
     TMeasure swayAreaPerSecond, meanFrequency;
     TAxisSpectrum x, y;
-
-    // The ellipse as drawn: centre and semi-axes in mm, the major axis at
-    // majorAngle radians from the X axis towards Y. Present when the area is
-    // positive.
-    double meanX = 0, meanY = 0;
-    TMeasure semiMajor, semiMinor;
-    double majorAngle = 0;
+    TEllipse ellipse;
 };
 
 // Computes every measure from the samples of a seance (no caching; a seance
 // keeps the result through TZazoList::Measures()).
 TMeasures ComputeMeasures(const TZazoList& ASeance);
+// Only the ellipse, in one light pass (no spectra): for drawing while the
+// samples still change.
+TEllipse EllipseOf(const TZazoList& ASeance);
 
 // One measure as the results table, the command line and the Romberg
 // quotient name it.

@@ -4,6 +4,7 @@
 
 #include "core/datetime.h"
 #include "core/procedure.h"
+#include "core/parampos.h"
 #include "core/widgets/calcres.h"
 #include "core/widgets/stabilogram.h"
 #include "core/widgets/stringgrid.h"
@@ -28,7 +29,7 @@ namespace
 {
 
 // Position of the seance duration among the parameters.
-constexpr int DurationValue = 22;
+constexpr int DurationValue = ppDuration;
 constexpr double CellHeight = 16;
 
 const TWdBorderType AllSides[] = {wdBorderTop, wdBorderBottom, wdBorderLeft, wdBorderRight};

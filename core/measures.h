@@ -7,13 +7,16 @@
 // divisor) is empty: it is shown blank and written as null, never as 0.
 #include "core/parampos.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
-namespace kelvor {
+namespace kelvor
+{
 
 class TZazoList;
 class TZazoProcedure;
@@ -59,11 +62,11 @@ TEllipse EllipseOf(const TZazoList& ASeance);
 // One measure as the results table, the command line and the Romberg
 // quotient name it.
 struct TMeasureInfo {
-    const char* key;       // JSON name, e.g. "sdX" or "x.totalPower"
-    QString name;          // "description, designation(unit)"
-    QString tip;           // its definition in one line
-    TMeasure (*get)(const TMeasures&);
-    bool romberg;          // takes part in the Romberg quotient
+    QByteArray key; // JSON name, e.g. "sdX" or "x.totalPower"
+    QString name;   // "description, designation(unit)"
+    QString tip;    // its definition in one line
+    std::function<TMeasure(const TMeasures&)> get;
+    bool romberg; // takes part in the Romberg quotient
 };
 
 // The measures in the order of the results table.
@@ -81,7 +84,8 @@ struct TRomberg {
 // Empty when the enabled seances with samples lack one of the two kinds.
 std::optional<TRomberg> RombergQuotient(const TZazoProcedure& AProc);
 
-namespace dsp {
+namespace dsp
+{
 
 // Transfer-function coefficients, a[0] = 1.
 struct TFilter {
@@ -105,8 +109,7 @@ struct TWelchPlan {
 TWelchPlan PlanWelch(std::size_t ACount, double ARate);
 // Densities (mm²/Hz) of both axes on the plan's band bins.
 void WelchBand(const TWelchPlan& APlan, double ARate, const std::vector<double>& AX,
-               const std::vector<double>& AY, std::vector<double>& APx,
-               std::vector<double>& APy);
+               const std::vector<double>& AY, std::vector<double>& APx, std::vector<double>& APy);
 
 // Resamples both axes to the grid t0 + k / ARate, k = 0 … n−1, by linear
 // interpolation on the time stamps (seconds since the first sample); false

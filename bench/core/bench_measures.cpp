@@ -10,7 +10,8 @@
 
 using namespace kelvor;
 
-namespace {
+namespace
+{
 
 // n samples 10 ms apart (the platform's rate), swaying around the middle of
 // the feet; with jitter, the stamps wander ±3 ms as a real clock's do, which
@@ -24,8 +25,7 @@ void FillSeance(TZazoList& z, int n, bool jitter)
         state = state * 1103515245u + 12345u;
         const double ms = i * 10.0 + (jitter ? static_cast<int>((state >> 16) % 7) - 3 : 0);
         z.AddStamped(70000 + i % 500, static_cast<int>(8000 * std::sin(i * 0.001)),
-                     static_cast<int>(-30000 + 6000 * std::cos(i * 0.0007)),
-                     t0 + ms / 86400000.0);
+                     static_cast<int>(-30000 + 6000 * std::cos(i * 0.0007)), t0 + ms / 86400000.0);
     }
 }
 
@@ -34,8 +34,7 @@ TZazoList& Seance(int which)
     static TZazoList big, minute, minuteJitter;
     TZazoList* all[3] = {&big, &minute, &minuteJitter};
     TZazoList& z = *all[which];
-    if (z.Count() == 0)
-        FillSeance(z, which == 0 ? 1'200'000 : 6000, which == 2);
+    if (z.Count() == 0) FillSeance(z, which == 0 ? 1'200'000 : 6000, which == 2);
     return z;
 }
 

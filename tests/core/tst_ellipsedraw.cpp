@@ -14,7 +14,8 @@
 
 using namespace kelvor;
 
-namespace {
+namespace
+{
 
 constexpr double kPi = std::numbers::pi;
 
@@ -37,14 +38,14 @@ bool EllipseNear(const QImage& img, const QPoint& p)
 {
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx)
-            if (img.pixelColor(p.x() + dx, p.y() + dy) == EllipseColor)
-                return true;
+            if (img.pixelColor(p.x() + dx, p.y() + dy) == EllipseColor) return true;
     return false;
 }
 
 } // namespace
 
-class TestEllipseDraw : public QObject {
+class TestEllipseDraw : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -70,8 +71,8 @@ private slots:
         QVERIFY(e.valid);
         // Semi-axes √(2k·λ) with λ = A²/2, B²/2, k the F-quantile factor.
         const double m = n - 2.0;
-        const double k = m / 2 * (std::pow(0.05, -2 / m) - 1) * (n + 1.0) * (n - 1.0) /
-                         (n * (n - 2.0));
+        const double k =
+            m / 2 * (std::pow(0.05, -2 / m) - 1) * (n + 1.0) * (n - 1.0) / (n * (n - 2.0));
         QVERIFY(std::fabs(e.semiMajor - A * std::sqrt(k)) < 1e-4 * A);
         QVERIFY(std::fabs(e.semiMinor - B * std::sqrt(k)) < 1e-4 * A);
         QVERIFY(std::fabs(e.centreX - cx) < 1e-6 && std::fabs(e.centreY - cy) < 1e-6);

@@ -17,7 +17,8 @@
 
 using namespace kelvor;
 
-namespace {
+namespace
+{
 
 constexpr double kT0 = 46000.25; // days: the first sample's stamp
 constexpr double kPi = std::numbers::pi;
@@ -50,7 +51,10 @@ struct TExpect {
     enum { Value, Undefined, Any } kind = Any;
     double v = 0;
 };
-TExpect V(double v) { return {TExpect::Value, v}; }
+TExpect V(double v)
+{
+    return {TExpect::Value, v};
+}
 const TExpect U{TExpect::Undefined, 0};
 const TExpect A{TExpect::Any, 0};
 
@@ -83,7 +87,8 @@ struct TShape {
 Q_DECLARE_METATYPE(TShape)
 Q_DECLARE_METATYPE(TExpect)
 
-class TestMeasures : public QObject {
+class TestMeasures : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -117,17 +122,17 @@ private slots:
             const double L = n * 2 * R * std::sin(kPi * f / fs) - 2 * R * std::sin(kPi * f / fs);
             // Each step sweeps the triangle (centre, pᵢ, pᵢ₊₁): R²·sin(2πf/fs).
             const double sway = (n - 1) * R * R * std::sin(2 * kPi * f / fs) / (2 * (n - 1) / fs);
-            QTest::newRow("circle") << circle << 1e-4 << V(R / std::sqrt(2.0))
-                                    << V(R / std::sqrt(2.0)) << V(S) << V(L / S) << U << V(sway)
-                                    << V(f) << A;
+            QTest::newRow("circle")
+                << circle << 1e-4 << V(R / std::sqrt(2.0)) << V(R / std::sqrt(2.0)) << V(S)
+                << V(L / S) << U << V(sway) << V(f) << A;
         }
         // Straight line at 2 mm/s along Y, X or the diagonal: no area.
         {
             const int n = 101;
             const double sd = 0.2 * std::sqrt((n * n - 1) / 12.0); // 0.02 mm steps
             QTest::newRow("line along Y")
-                << TShape{n, 100, [](int i) { return QPointF(3, -20 + 0.02 * i); }} << 1e-9
-                << V(0) << V(sd / 10) << V(0) << U << V(0) << V(0) << A << A;
+                << TShape{n, 100, [](int i) { return QPointF(3, -20 + 0.02 * i); }} << 1e-9 << V(0)
+                << V(sd / 10) << V(0) << U << V(0) << V(0) << A << A;
             QTest::newRow("line along X")
                 << TShape{n, 100, [](int i) { return QPointF(-5 + 0.02 * i, 7); }} << 1e-9
                 << V(sd / 10) << V(0) << V(0) << U << V(90) << V(0) << A << A;
@@ -135,18 +140,16 @@ private slots:
                 << TShape{n, 100, [](int i) { return QPointF(0.02 * i, 0.02 * i); }} << 1e-9
                 << V(sd / 10) << V(sd / 10) << V(0) << U << V(45) << V(0) << A << A;
         }
-        QTest::newRow("constant")
-            << TShape{100, 100, [](int) { return QPointF(12.5, -40); }} << 1e-12 << V(0) << V(0)
-            << V(0) << U << U << V(0) << U << U;
-        QTest::newRow("n = 1") << TShape{1, 100, [](int) { return QPointF(1, 2); }} << 1e-12
-                               << V(0) << V(0) << U << U << U << U << U << U;
+        QTest::newRow("constant") << TShape{100, 100, [](int) { return QPointF(12.5, -40); }}
+                                  << 1e-12 << V(0) << V(0) << V(0) << U << U << V(0) << U << U;
+        QTest::newRow("n = 1") << TShape{1, 100, [](int) { return QPointF(1, 2); }} << 1e-12 << V(0)
+                               << V(0) << U << U << U << U << U << U;
         // Two samples 1 s apart, 3 mm and 4 mm: sd 1.5 and 2, L 5, MD 2.5, T 1.
         // Stamps are days with 0.6 µs resolution, so what divides by T holds
         // to 1e-6 of a second or two.
-        QTest::newRow("n = 2")
-            << TShape{2, 1, [](int i) { return QPointF(3 * i, 4 * i); }} << 1e-6 << V(1.5)
-            << V(2) << U << U << V(std::atan2(3.0, 4.0) * 180 / kPi) << V(0)
-            << V(5 / (2 * kPi * 2.5 * 1)) << U;
+        QTest::newRow("n = 2") << TShape{2, 1, [](int i) { return QPointF(3 * i, 4 * i); }} << 1e-6
+                               << V(1.5) << V(2) << U << U << V(std::atan2(3.0, 4.0) * 180 / kPi)
+                               << V(0) << V(5 / (2 * kPi * 2.5 * 1)) << U;
         // (0,0), (3,0), (0,4) 1 s apart, worked by hand: sxx 2, syy 32/9,
         // sxy -4/3, det 16/3; L 8; MD (5 + √52 + √73)/9; T 2; sway 8 / 4.
         {
@@ -155,10 +158,10 @@ private slots:
             const double md = (5 + std::sqrt(52.0) + std::sqrt(73.0)) / 9;
             // Major axis: θ = ½·atan2(2sxy, sxx − syy) from X; its angle with Y.
             const double theta = 0.5 * std::atan2(-8.0 / 3, 2 - 32.0 / 9);
-            QTest::newRow("n = 3") << TShape{3, 1, [p](int i) { return p[i]; }} << 1e-6
-                                   << V(std::sqrt(2.0)) << V(std::sqrt(32.0) / 3) << V(S)
-                                   << V(8 / S) << V(90 - std::fabs(theta) * 180 / kPi) << V(2)
-                                   << V(8 / (2 * kPi * md * 2)) << U;
+            QTest::newRow("n = 3")
+                << TShape{3, 1, [p](int i) { return p[i]; }} << 1e-6 << V(std::sqrt(2.0))
+                << V(std::sqrt(32.0) / 3) << V(S) << V(8 / S)
+                << V(90 - std::fabs(theta) * 180 / kPi) << V(2) << V(8 / (2 * kPi * md * 2)) << U;
         }
     }
 
@@ -188,8 +191,7 @@ private slots:
         Check("x.totalPower", m.x.totalPower, xPower, rel);
         // Whatever is defined is a finite number.
         for (const TMeasureInfo& info : MeasureInfos())
-            if (const TMeasure v = info.get(m))
-                QVERIFY2(std::isfinite(*v), info.key);
+            if (const TMeasure v = info.get(m)) QVERIFY2(std::isfinite(*v), info.key.constData());
     }
 
     // S, L and the total spread do not depend on the axes' orientation; a
@@ -255,9 +257,8 @@ private slots:
         QFETCH(double, maxDispersion);
         const double f = bin * 100.0 / 4096; // nperseg 1000, nfft 4096
         TZazoList z;
-        Fill(z, 6000, 100, [f](int i) {
-            return QPointF(8 * std::sin(2 * kPi * f * i / 100.0), 0);
-        });
+        Fill(z, 6000, 100,
+             [f](int i) { return QPointF(8 * std::sin(2 * kPi * f * i / 100.0), 0); });
         const TMeasures& m = z.Measures();
         QVERIFY(m.x.peakFreq);
         // The rate comes from stamps of 0.6 µs resolution over 60 s: 1e-7.
@@ -293,10 +294,8 @@ private slots:
         double p1 = 0, p2 = 0;
         for (std::size_t b = 0; b < py.size(); ++b) {
             const std::size_t k = plan.firstBin + b;
-            if (k + 20 >= 41 && k <= 41 + 20)
-                p1 += py[b];
-            if (k + 20 >= 123 && k <= 123 + 20)
-                p2 += py[b];
+            if (k + 20 >= 41 && k <= 41 + 20) p1 += py[b];
+            if (k + 20 >= 123 && k <= 123 + 20) p2 += py[b];
         }
         QVERIFY2(Near(p1 / p2, 4, 0.01), QByteArray::number(p1 / p2));
         // Half the power lies in the first lobe: the median is there.
@@ -358,8 +357,10 @@ private slots:
         const QJsonArray keep = ref["filteredIndex"].toArray();
         for (int k = 0; k < keep.size(); ++k) {
             const int i = keep[k].toInt();
-            QVERIFY2(Near(x[i], ref["filteredX"][k].toDouble(), 0, 1e-9), qPrintable(QString::number(i)));
-            QVERIFY2(Near(y[i], ref["filteredY"][k].toDouble(), 0, 1e-9), qPrintable(QString::number(i)));
+            QVERIFY2(Near(x[i], ref["filteredX"][k].toDouble(), 0, 1e-9),
+                     qPrintable(QString::number(i)));
+            QVERIFY2(Near(y[i], ref["filteredY"][k].toDouble(), 0, 1e-9),
+                     qPrintable(QString::number(i)));
         }
         const dsp::TWelchPlan plan = dsp::PlanWelch(n, fs);
         QCOMPARE(int(plan.nperseg), ref["nperseg"].toInt());

@@ -129,8 +129,8 @@ private slots:
                                  : key.startsWith(QLatin1String("y."))
                                      ? m[QStringLiteral("y")][key.mid(2)]
                                      : m[key];
-            QVERIFY2(!v.isUndefined(), info.key);
-            QVERIFY2(SameMeasure(v, info.get(core)), info.key);
+            QVERIFY2(!v.isUndefined(), info.key.constData());
+            QVERIFY2(SameMeasure(v, info.get(core)), info.key.constData());
         }
         for (const char* axis : {"x", "y"})
             QCOMPARE(m[QLatin1String(axis)].toObject().keys().size(), 6);

@@ -6,8 +6,8 @@
 #include "core/zazolist.h"
 
 #include <QAction>
-#include <QFontMetrics>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHelpEvent>
 #include <QMenu>

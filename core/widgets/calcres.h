@@ -57,7 +57,6 @@ private:
 
     TZazoProcedure* FProc = nullptr;
     std::vector<QString> FRowTips; // by row
-
 };
 
 } // namespace kelvor

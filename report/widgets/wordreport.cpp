@@ -3,8 +3,8 @@
 #include "report/widgets/screencanvas.h"
 
 #include "core/datetime.h"
-#include "core/procedure.h"
 #include "core/parampos.h"
+#include "core/procedure.h"
 #include "core/widgets/calcres.h"
 #include "core/widgets/stabilogram.h"
 #include "core/widgets/stringgrid.h"

@@ -113,9 +113,20 @@ private slots:
 
         // The measures, each the very double the core computes, null when undefined.
         const QJsonObject m = s[QStringLiteral("measures")].toObject();
-        const QStringList keys{"n", "rate", "sdX", "sdY", "covXY", "rangeX", "rangeY",
-                               "ellipseArea", "lengthOverArea", "principalDirection",
-                               "swayAreaPerSecond", "meanFrequency", "x", "y"};
+        const QStringList keys{"n",
+                               "rate",
+                               "sdX",
+                               "sdY",
+                               "covXY",
+                               "rangeX",
+                               "rangeY",
+                               "ellipseArea",
+                               "lengthOverArea",
+                               "principalDirection",
+                               "swayAreaPerSecond",
+                               "meanFrequency",
+                               "x",
+                               "y"};
         const QStringList got = m.keys();
         QCOMPARE(QSet<QString>(got.begin(), got.end()), QSet<QString>(keys.begin(), keys.end()));
         const TMeasures& core = z->Measures();
@@ -124,11 +135,10 @@ private slots:
         QVERIFY(SameMeasure(m[QStringLiteral("covXY")], core.covXY));
         for (const TMeasureInfo& info : MeasureInfos()) {
             const QString key = QString::fromLatin1(info.key);
-            const QJsonValue v = key.startsWith(QLatin1String("x."))
-                                     ? m[QStringLiteral("x")][key.mid(2)]
-                                 : key.startsWith(QLatin1String("y."))
-                                     ? m[QStringLiteral("y")][key.mid(2)]
-                                     : m[key];
+            const QJsonValue v =
+                key.startsWith(QLatin1String("x."))   ? m[QStringLiteral("x")][key.mid(2)]
+                : key.startsWith(QLatin1String("y.")) ? m[QStringLiteral("y")][key.mid(2)]
+                                                      : m[key];
             QVERIFY2(!v.isUndefined(), info.key.constData());
             QVERIFY2(SameMeasure(v, info.get(core)), info.key.constData());
         }
@@ -168,8 +178,9 @@ private slots:
             QCOMPARE(params[k].isNull(), k < 13 || k == 22);
         }
         const QJsonObject measures = rq[QStringLiteral("measures")].toObject();
-        const QStringList keys{"sdX", "sdY", "rangeX", "rangeY", "ellipseArea",
-                               "swayAreaPerSecond", "x.totalPower", "y.totalPower"};
+        const QStringList keys{"sdX",          "sdY",         "rangeX",
+                               "rangeY",       "ellipseArea", "swayAreaPerSecond",
+                               "x.totalPower", "y.totalPower"};
         const QStringList got = measures.keys();
         QCOMPARE(QSet<QString>(got.begin(), got.end()), QSet<QString>(keys.begin(), keys.end()));
         // Seance 1 does not move along Y, seance 3 does: the eyes-open mean is

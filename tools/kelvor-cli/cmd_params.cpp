@@ -18,8 +18,7 @@ namespace {
 // Shortest text that reads back as the same double; null when undefined.
 QString MeasureText(const TMeasure& v)
 {
-    if (!v || !std::isfinite(*v))
-        return QStringLiteral("null");
+    if (!v || !std::isfinite(*v)) return QStringLiteral("null");
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, *v);
     return QString::fromLatin1(buf, res.ptr - buf);
@@ -63,8 +62,7 @@ void PrintRombergJson(const std::optional<TRomberg>& r, QTextStream& out)
     bool first = true;
     const auto& infos = MeasureInfos();
     for (std::size_t k = 0; k < infos.size(); ++k) {
-        if (!infos[k].romberg)
-            continue;
+        if (!infos[k].romberg) continue;
         out << (first ? "" : ", ") << JsonString(QString::fromLatin1(infos[k].key)) << ": "
             << MeasureText(r->measures[k]);
         first = false;
@@ -145,7 +143,8 @@ void PrintTable(const TZazoProcedure& proc, QTextStream& out)
     const QStringList names = ParameterNames();
     for (int k = 0; k < ppCount; ++k)
         if (IsRombergParam(k))
-            out << QStringLiteral("%1. ").arg(k + 1, 2) << names[k].leftJustified(92, QLatin1Char(' '))
+            out << QStringLiteral("%1. ").arg(k + 1, 2)
+                << names[k].leftJustified(92, QLatin1Char(' '))
                 << (r->parameters[k] ? MeasureText(r->parameters[k]) : QStringLiteral("-")) << "\n";
     const auto& infos = MeasureInfos();
     for (std::size_t k = 0; k < infos.size(); ++k)

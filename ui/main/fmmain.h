@@ -141,8 +141,8 @@ public:
     QTabWidget* PageControl1;
     QWidget* TabSheet1;
     TPaintBox* pbw;
-    QMenu* pmStato = nullptr;        // the statokinesiogram's context menu
-    QAction* pmiEllipse = nullptr;   // "Эллипс 95 %", checked: the ellipse is drawn
+    QMenu* pmStato = nullptr;      // the statokinesiogram's context menu
+    QAction* pmiEllipse = nullptr; // "Эллипс 95 %", checked: the ellipse is drawn
     QWidget* TabSheet2;
     QChartView* Chart1View;
     QChart* Chart1;

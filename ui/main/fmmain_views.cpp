@@ -130,9 +130,9 @@ void TFmMain::pbwPaint(QPainter* ACanvas)
     ACanvas->setFont(pbw->font());
     FTraceCache.Paint(ACanvas, size, background, *FData, r, index, true, true, true,
                       withList ? &list : nullptr);
-    if (pmiEllipse->isChecked())
-        if (const TZazoList* s = EllipseSeance())
-            DrawSeanceEllipse(ACanvas, r, *s);
+    const TZazoList* ellipse = pmiEllipse->isChecked() ? EllipseSeance() : nullptr;
+    if (ellipse)
+        DrawSeanceEllipse(ACanvas, r, *ellipse);
 }
 
 TZazoList* TFmMain::EllipseSeance() const

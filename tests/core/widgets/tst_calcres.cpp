@@ -12,9 +12,9 @@
 #include <QFrame>
 #include <QHelpEvent>
 #include <QMenu>
-#include <QToolTip>
 #include <QPainter>
 #include <QTest>
+#include <QToolTip>
 
 #include <cmath>
 #include <memory>
@@ -41,8 +41,7 @@ void Record(TZazoList* s, int n, qint32 w, qint32 x = 0, qint32 y = 0)
 }
 
 // A seance swaying ampX and ampY mm, 50 samples a second for 10 s.
-TZazoList* Sway(TZazoProcedure& proc, bool openEyes, double ampX, double ampY,
-                bool enabled = true)
+TZazoList* Sway(TZazoProcedure& proc, bool openEyes, double ampX, double ampY, bool enabled = true)
 {
     TZazoList* s = proc.Add(45000, openEyes, sftUSA, 10);
     s->SetFootLength(270);
@@ -58,8 +57,7 @@ int MeasureRow(const char* key)
 {
     const auto& infos = MeasureInfos();
     for (std::size_t k = 0; k < infos.size(); ++k)
-        if (QByteArray(infos[k].key) == key)
-            return kParamRows + static_cast<int>(k);
+        if (QByteArray(infos[k].key) == key) return kParamRows + static_cast<int>(k);
     return -1;
 }
 
@@ -193,9 +191,12 @@ private slots:
         // Eyes open, closed, open: a Romberg pair, so one more column.
         QCOMPARE(sg->ColCount(), 6);
         QCOMPARE(sg->RowCount(), kAllRows);
-        const QStringList header{QString(), QStringLiteral("Обозн.(ед.)"),
-                                 QStringLiteral("Сеанс 1"), QStringLiteral("Сеанс 2"),
-                                 QStringLiteral("Сеанс 3"), QStringLiteral("КР, %")};
+        const QStringList header{QString(),
+                                 QStringLiteral("Обозн.(ед.)"),
+                                 QStringLiteral("Сеанс 1"),
+                                 QStringLiteral("Сеанс 2"),
+                                 QStringLiteral("Сеанс 3"),
+                                 QStringLiteral("КР, %")};
         for (int c = 0; c < 6; ++c)
             QCOMPARE(sg->Cells(c, 0), header[c]);
         QCOMPARE(sg->Cells(0, 3), QStringLiteral("Вес"));
@@ -290,7 +291,8 @@ private slots:
         const int S = MeasureRow("ellipseArea"), LS = MeasureRow("lengthOverArea");
         QCOMPARE(sg->Cells(0, S), QStringLiteral("Площадь статокинезиограммы"));
         QCOMPARE(sg->Cells(1, S), QStringLiteral("S(мм2)"));
-        QCOMPARE(sg->Cells(0, LS), QStringLiteral("Отношение длины статокинезиограммы к её площади"));
+        QCOMPARE(sg->Cells(0, LS),
+                 QStringLiteral("Отношение длины статокинезиограммы к её площади"));
         QCOMPARE(sg->Cells(1, LS), QStringLiteral("L/S (1/мм)"));
         QCOMPARE(sg->Cells(1, MeasureRow("x.f50")), QStringLiteral("F50x(Гц)"));
         QCOMPARE(sg->Cells(1, MeasureRow("y.totalPower")), QStringLiteral("Py(мм2)"));
@@ -336,7 +338,8 @@ private slots:
         // Seances: eyes open?, sway X, sway Y, enabled?
         QTest::addColumn<QList<QList<double>>>("seances");
         QTest::addColumn<bool>("column");
-        QTest::newRow("eyes open only") << QList<QList<double>>{{1, 4, 6, 1}, {1, 3, 5, 1}} << false;
+        QTest::newRow("eyes open only")
+            << QList<QList<double>>{{1, 4, 6, 1}, {1, 3, 5, 1}} << false;
         QTest::newRow("partner disabled")
             << QList<QList<double>>{{1, 4, 6, 1}, {0, 8, 9, 0}} << false;
         QTest::newRow("a disabled seance takes no part")
@@ -357,8 +360,7 @@ private slots:
         TStringGrid* sg = form.sg;
         const int n = static_cast<int>(seances.size());
         QCOMPARE(sg->ColCount(), 2 + n + (column ? 1 : 0));
-        if (!column)
-            return;
+        if (!column) return;
         const int col = 2 + n;
         QCOMPARE(sg->Cells(col, 0), QStringLiteral("КР, %"));
         // Only the quotient's positions and measures are filled.
@@ -368,8 +370,7 @@ private slots:
         // Eyes open is seance 1, eyes closed seance 2, in every row.
         auto rq = [&](auto get) { return FormatResultValue(100 * get(1) / get(0)); };
         const int sdY = MeasureRow("sdY");
-        QCOMPARE(sg->Cells(col, sdY),
-                 rq([&](int i) { return *proc.Items(i)->Measures().sdY; }));
+        QCOMPARE(sg->Cells(col, sdY), rq([&](int i) { return *proc.Items(i)->Measures().sdY; }));
         QCOMPARE(sg->Cells(col, 1 + ppLength),
                  rq([&](int i) { return proc.Items(i)->GetValue(ppLength); }));
         const bool zeroX = seances[0][1] == 0;

@@ -14,29 +14,29 @@
 #include "ui/main/fmmain.h"
 #include "ui/main/widgets.h"
 
-#include <QChart>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 #include "core/widgets/calcres.h"
 #include "core/widgets/stringgrid.h"
+#include <QApplication>
+#include <QChart>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QListWidget>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <cmath>
-#include <QApplication>
 
 using namespace kelvor;
 

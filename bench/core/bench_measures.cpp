@@ -1,7 +1,6 @@
 // The standard measures of a seance against the 26 parameters of the same
 // seance, in the same run: a 12,000 s recording at 100 Hz (target: within
 // 5× CalcValues) and an ordinary 60 s seance (target: within 2 ms).
-#include "core/clock.h"
 #include "core/measures.h"
 #include "core/zazolist.h"
 

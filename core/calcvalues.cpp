@@ -1,6 +1,8 @@
 // The 26 posturographic parameters of a seance.
 #include "zazolist.h"
 
+#include "parampos.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,7 +14,7 @@ namespace {
 // hold NaN or infinity (a single sample, a motionless trace, a degenerate outline).
 inline double Quot(double a, double b) { return b == 0 ? 0.0 : a / b; }
 
-const char16_t* const kNames[26] = {
+const char16_t* const kNames[ppCount] = {
     u"Среднее положение ЦД в фронтальной плоскости, X(мм)",
     u"Среднее положение ЦД в сагиттальной плоскости, Y(мм)",
     u"Вес, W(кг)",
@@ -49,7 +51,7 @@ QString Name(int pos) { return QString::fromUtf16(kNames[pos]); }
 QStringList ParameterNames()
 {
     QStringList names;
-    for (int i = 0; i < 26; ++i)
+    for (int i = 0; i < ppCount; ++i)
         names << Name(i);
     return names;
 }
@@ -108,11 +110,11 @@ void TZazoList::CalcValues()
         }
     });
     const double dn = static_cast<double>(n);
-    AddNamedValue(Name(0), sumX / dn);
-    AddNamedValue(Name(1), sumY / dn + z0);
+    AddNamedValue(Name(ppMeanX), sumX / dn);
+    AddNamedValue(Name(ppMeanY), sumY / dn + z0);
     // The reference means carry the stored (32-bit) precision.
-    const double mX = GetValue(0);
-    const double mY = GetValue(1) - z0;
+    const double mX = GetValue(ppMeanX);
+    const double mY = GetValue(ppMeanY) - z0;
 
     // Pass 2: everything else.
     const bool flatOutline = yEnd == yBeg;
@@ -179,18 +181,18 @@ void TZazoList::CalcValues()
     const double tp = 100 * toe / dn + 50;
     const double W = m > 0 ? weightSum / (static_cast<double>(m) * 1000.0) : 0;
 
-    // Positions 5 and 10 are differences of the stored positions 3-4 and 8-9.
-    int k = 2;
+    // The differences are of the stored (32-bit) weights.
+    int k = ppWeight;
     auto put = [&](double v) { AddNamedValue(Name(k++), v); };
     put(W);
     put(rp / 100 * W);
     put((100 - rp) / 100 * W);
-    put(GetValue(3) - GetValue(4));
+    put(GetValue(ppWeightRight) - GetValue(ppWeightLeft));
     put(rp);
     put(100 - rp);
     put(tp / 100 * W);
     put((100 - tp) / 100 * W);
-    put(GetValue(8) - GetValue(9));
+    put(GetValue(ppWeightToes) - GetValue(ppWeightHeels));
     put(tp);
     put(100 - tp);
     put(sx / dn);
@@ -206,6 +208,7 @@ void TZazoList::CalcValues()
     put(Quot(len, T));
     put(Quot(lenX, T));
     put(Quot(lenY, T));
+    Q_ASSERT(k == ppCount);
     FValuesIsCalced = true;
 }
 

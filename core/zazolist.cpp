@@ -146,6 +146,7 @@ int TZazoList::Store(qint32 W, qint32 X, qint32 Y, qint32 RX, qint32 RY, TDateTi
     }
     FList.push_back(d);
     FValuesIsCalced = false;
+    FMeasures.reset();
     return Count() - 1;
 }
 
@@ -179,6 +180,7 @@ void TZazoList::Delete(int Index)
         throw EListError(Index);
     FList.erase(static_cast<std::size_t>(Index));
     FValuesIsCalced = false;
+    FMeasures.reset();
 }
 
 void TZazoList::Clear()
@@ -187,6 +189,7 @@ void TZazoList::Clear()
     FValueData.clear();
     FList.clear();
     FValuesIsCalced = false;
+    FMeasures.reset();
 }
 
 void TZazoList::Assign(const TZazoList* Source)
@@ -210,6 +213,7 @@ void TZazoList::Assign(const TZazoList* Source)
         }
     });
     FValuesIsCalced = false;
+    FMeasures.reset();
 }
 
 bool TZazoList::LoadFromTextFile(const QString& AFileName)

@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QPainter;
 
 namespace kelvor {
@@ -21,6 +23,7 @@ namespace kelvor {
 class TReader;
 class TWriter;
 class TZazoProcedure;
+struct TMeasures;
 
 struct TZazoData {
     TDateTime FT = 0; // local date-time the sample was added
@@ -71,6 +74,9 @@ public:
     int AddNamedValue(const QString& AName, double Value);
     bool ValuesIsCalced() const { return FValuesIsCalced; }
     void CalcValues();
+    // The standard measures (measures.h), computed on first use and kept
+    // until the samples change.
+    const TMeasures& Measures() const;
 
     // Procedure file block (names and values after the unnamed start time).
     bool Read(TReader* AReader, qint64 ALimit);
@@ -141,6 +147,7 @@ private:
     QStringList FValueNames;
     QList<float> FValueData;
     bool FValuesIsCalced = false;
+    mutable std::shared_ptr<const TMeasures> FMeasures;
     TDateTime FStartTime = 0;
     bool FOpenEyes = false;
     TStandFeetType FStandFeet = sftUSA;

@@ -1,14 +1,18 @@
 #include "core/widgets/calcres.h"
 
 #include "base/draw.h"
+#include "core/measures.h"
 #include "core/procedure.h"
 #include "core/zazolist.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -44,6 +48,11 @@ inline int Round(double v) { return static_cast<int>(std::nearbyint(v)); }
 } // namespace
 
 QString FormatResultValue(double AValue) { return FormatDecimal(AValue, 1, 3, true); }
+
+QString FormatMeasure(const std::optional<double>& AValue)
+{
+    return AValue ? FormatResultValue(*AValue) : QString();
+}
 
 TfclsCalcRes::TfclsCalcRes(QWidget* AParent) : QWidget(AParent)
 {
@@ -100,6 +109,8 @@ TfclsCalcRes::TfclsCalcRes(QWidget* AParent) : QWidget(AParent)
     connect(sg, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
         PopupMenu1->popup(sg->viewport()->mapToGlobal(APos));
     });
+    // Each measure's row explains its definition when the mouse rests on it.
+    sg->viewport()->installEventFilter(this);
 
     FormCreate();
 }
@@ -107,6 +118,26 @@ TfclsCalcRes::TfclsCalcRes(QWidget* AParent) : QWidget(AParent)
 TfclsCalcRes::~TfclsCalcRes() = default;
 
 void TfclsCalcRes::FormCreate() { FProc = nullptr; }
+
+QString TfclsCalcRes::RowTip(int ARow) const
+{
+    return ARow >= 0 && ARow < static_cast<int>(FRowTips.size()) ? FRowTips[ARow] : QString();
+}
+
+bool TfclsCalcRes::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+    if (AWatched == sg->viewport() && AEvent->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(AEvent);
+        int col = 0, row = 0;
+        const QString tip = sg->MouseToCell(help->pos(), col, row) ? RowTip(row) : QString();
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, sg->viewport());
+        return true;
+    }
+    return QWidget::eventFilter(AWatched, AEvent);
+}
 
 void TfclsCalcRes::SetProc(TZazoProcedure* AProc) { UpdateData(AProc); }
 
@@ -132,7 +163,14 @@ void TfclsCalcRes::UpdateData(TZazoProcedure* AProc)
             break;
         }
     }
+    FRowTips.clear();
     if (!names.isEmpty()) {
+        // The measures follow the 26 parameters, one row each.
+        FRowTips.resize(names.size());
+        for (const TMeasureInfo& info : MeasureInfos()) {
+            names.append(info.name);
+            FRowTips.push_back(info.tip);
+        }
         sg->SetRowCount(static_cast<int>(names.size()));
         for (int r = 0; r < names.size(); ++r)
             sg->SetCells(0, r, names[r]);
@@ -161,13 +199,29 @@ void TfclsCalcRes::UpdateData(TZazoProcedure* AProc)
     sg->SetRowHeights(0, Round(fm.height() * 1.3));
 
     if (seances > 0) {
-        sg->SetColCount(2 + seances);
+        const std::optional<TRomberg> romberg =
+            names.isEmpty() ? std::nullopt : RombergQuotient(*AProc);
+        const auto& infos = MeasureInfos();
+        const int measureRows = names.isEmpty() ? 0 : static_cast<int>(infos.size());
+        const int paramRows = sg->RowCount() - measureRows; // with the header row
+        sg->SetColCount(2 + seances + (romberg ? 1 : 0));
         for (int i = 0; i < seances; ++i) {
             const TZazoList* s = AProc->Items(i);
             sg->SetCells(2 + i, 0, QStringLiteral("Сеанс ") + QString::number(i + 1));
             // Positions beyond the seance's list read as 0.
-            for (int r = 1; r < sg->RowCount(); ++r)
+            for (int r = 1; r < paramRows; ++r)
                 sg->SetCells(2 + i, r, FormatResultValue(s->GetValue(r - 1)));
+            // A measure that cannot be computed stays blank.
+            for (int k = 0; k < measureRows; ++k)
+                sg->SetCells(2 + i, paramRows + k, FormatMeasure(infos[k].get(s->Measures())));
+        }
+        if (romberg) {
+            const int col = 2 + seances;
+            sg->SetCells(col, 0, QStringLiteral("КР, %"));
+            for (int r = 1; r < paramRows && r - 1 < ppCount; ++r)
+                sg->SetCells(col, r, FormatMeasure(romberg->parameters[r - 1]));
+            for (int k = 0; k < measureRows; ++k)
+                sg->SetCells(col, paramRows + k, FormatMeasure(romberg->measures[k]));
         }
     }
 }

@@ -5,6 +5,9 @@
 
 #include <QWidget>
 
+#include <optional>
+#include <vector>
+
 class QAction;
 class QFrame;
 class QMenu;
@@ -16,6 +19,8 @@ class TZazoProcedure;
 // The value of a parameter as the table shows it: thousands grouped, one to
 // three decimals, in the separators of the user's locale.
 QString FormatResultValue(double AValue);
+// A measure as the table shows it: blank when it is undefined.
+QString FormatMeasure(const std::optional<double>& AValue);
 
 class TfclsCalcRes : public QWidget {
     Q_OBJECT
@@ -28,6 +33,8 @@ public:
     // Rebuilds the whole table from the procedure, computing its seances.
     void UpdateData(TZazoProcedure* AProc);
     TZazoProcedure* Proc() const { return FProc; }
+    // The tooltip of a row: a measure's definition; empty for other rows.
+    QString RowTip(int ARow) const;
 
     // Paints one cell of sg.
     void sgDrawCell(QPainter* ACanvas, int ACol, int ARow, const QRect& Rect,
@@ -42,10 +49,14 @@ public:
     QAction* pmiSaveAs = nullptr;
     QAction* pmiSaveWorrd = nullptr;
 
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
 private:
     void FormCreate();
 
     TZazoProcedure* FProc = nullptr;
+    std::vector<QString> FRowTips; // by row
 };
 
 } // namespace kelvor

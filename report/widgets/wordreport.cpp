@@ -3,6 +3,7 @@
 #include "report/widgets/screencanvas.h"
 
 #include "base/datetime.h"
+#include "core/parampos.h"
 #include "core/procedure.h"
 #include "core/widgets/calcres.h"
 #include "core/widgets/stabilogram.h"
@@ -28,7 +29,7 @@ namespace
 {
 
 // Position of the seance duration among the parameters.
-constexpr int DurationValue = 22;
+constexpr int DurationValue = ppDuration;
 constexpr double CellHeight = 16;
 
 const TWdBorderType AllSides[] = {wdBorderTop, wdBorderBottom, wdBorderLeft, wdBorderRight};

@@ -1,5 +1,6 @@
 // kelvor-cli end to end: import a device log, read it back with params and
 // samples, decode lines, and fail cleanly on bad input.
+#include "core/measures.h"
 #include "core/procedure.h"
 #include "core/zazolist.h"
 
@@ -12,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
+
 using namespace kelvor;
 
 namespace {
@@ -20,6 +23,13 @@ struct TRun {
     int code = -1;
     QByteArray out, err;
 };
+
+// A JSON number equals the measure exactly (shortest round-trip), and null
+// stands for an undefined one.
+bool SameMeasure(const QJsonValue& v, const TMeasure& m)
+{
+    return m ? v.isDouble() && v.toDouble() == *m : v.isNull();
+}
 
 TRun Cli(const QStringList& args, const QByteArray& input = QByteArray())
 {
@@ -69,8 +79,10 @@ private slots:
         QJsonParseError pe;
         const QJsonObject o = QJsonDocument::fromJson(r.out, &pe).object();
         QCOMPARE(pe.error, QJsonParseError::NoError);
-        QCOMPARE(o.keys().size(), 7);
+        QCOMPARE(o.keys().size(), 8);
         QVERIFY(o[QStringLiteral("settings")].isObject()); // which settings were used
+        // Both seances were recorded with the eyes closed: no quotient.
+        QVERIFY(o[QStringLiteral("romberg")].isNull());
         QCOMPARE(o[QStringLiteral("doctor")].toString(), QStringLiteral("Петров П.П."));
         QCOMPARE(o[QStringLiteral("patient")].toString(), QStringLiteral("Иванов И.И."));
         QCOMPARE(o[QStringLiteral("procDate")].toString(),
@@ -103,6 +115,86 @@ private slots:
         }
         // Sample times follow the rate: the last of 22 lines is 210 ms after the first.
         QCOMPARE(float(params[22].toObject()[QStringLiteral("value")].toDouble()), 0.21f);
+
+        // The measures, each the very double the core computes, null when undefined.
+        const QJsonObject m = s[QStringLiteral("measures")].toObject();
+        const QStringList keys{"n",
+                               "rate",
+                               "sdX",
+                               "sdY",
+                               "covXY",
+                               "rangeX",
+                               "rangeY",
+                               "ellipseArea",
+                               "lengthOverArea",
+                               "principalDirection",
+                               "swayAreaPerSecond",
+                               "meanFrequency",
+                               "x",
+                               "y"};
+        const QStringList got = m.keys();
+        QCOMPARE(QSet<QString>(got.begin(), got.end()), QSet<QString>(keys.begin(), keys.end()));
+        const TMeasures& core = z->Measures();
+        QCOMPARE(m[QStringLiteral("n")].toInt(), 20);
+        QVERIFY(SameMeasure(m[QStringLiteral("rate")], core.rate));
+        QVERIFY(SameMeasure(m[QStringLiteral("covXY")], core.covXY));
+        for (const TMeasureInfo& info : MeasureInfos()) {
+            const QString key = QString::fromLatin1(info.key);
+            const QJsonValue v =
+                key.startsWith(QLatin1String("x."))   ? m[QStringLiteral("x")][key.mid(2)]
+                : key.startsWith(QLatin1String("y.")) ? m[QStringLiteral("y")][key.mid(2)]
+                                                      : m[key];
+            QVERIFY2(!v.isUndefined(), info.key.constData());
+            QVERIFY2(SameMeasure(v, info.get(core)), info.key.constData());
+        }
+        for (const char* axis : {"x", "y"})
+            QCOMPARE(m[QLatin1String(axis)].toObject().keys().size(), 6);
+        // 20 samples: enough for every measure.
+        QVERIFY(m[QStringLiteral("ellipseArea")].toDouble() > 0);
+        QVERIFY(m[QStringLiteral("x")][QStringLiteral("f50")].isDouble());
+    }
+
+    // With eyes open and closed both recorded: the quotient, null outside its set.
+    void paramsJsonRomberg()
+    {
+        TZazoProcedure proc;
+        for (int k = 0; k < 3; ++k) {
+            TZazoList* z = proc.Add(45000, k != 1, sftUSA, 60);
+            for (int i = 0; i < 300; ++i)
+                z->AddStamped(70000, static_cast<int>(3000 * (k + 1) * std::sin(i / 7.0)),
+                              k == 0 ? 0 : static_cast<int>(4000 * std::cos(i / 5.0)),
+                              45000 + i / 50.0 / 86400);
+        }
+        const QString file = dir.filePath(QStringLiteral("romberg.std"));
+        QVERIFY(proc.SaveToFile(file));
+        const TRun r = Cli({QStringLiteral("params"), file, QStringLiteral("--json")});
+        QVERIFY2(r.code == 0, r.err.constData());
+        const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+        const QJsonObject rq = o[QStringLiteral("romberg")].toObject();
+        QCOMPARE(rq.keys(), (QStringList{"measures", "parameters"}));
+        TZazoProcedure back;
+        QVERIFY(back.LoadFromFile(file));
+        const auto core = RombergQuotient(back);
+        QVERIFY(core);
+        const QJsonArray params = rq[QStringLiteral("parameters")].toArray();
+        QCOMPARE(params.size(), 26);
+        for (int k = 0; k < 26; ++k) {
+            QVERIFY2(SameMeasure(params[k], core->parameters[k]), qPrintable(QString::number(k)));
+            QCOMPARE(params[k].isNull(), k < 13 || k == 22);
+        }
+        const QJsonObject measures = rq[QStringLiteral("measures")].toObject();
+        const QStringList keys{"sdX",          "sdY",         "rangeX",
+                               "rangeY",       "ellipseArea", "swayAreaPerSecond",
+                               "x.totalPower", "y.totalPower"};
+        const QStringList got = measures.keys();
+        QCOMPARE(QSet<QString>(got.begin(), got.end()), QSet<QString>(keys.begin(), keys.end()));
+        // Seance 1 does not move along Y, seance 3 does: the eyes-open mean is
+        // not zero and the quotient exists.
+        QVERIFY(measures[QStringLiteral("sdY")].isDouble());
+        QCOMPARE(measures[QStringLiteral("sdX")].toDouble(), *core->measures[0]);
+
+        const TRun text = Cli({QStringLiteral("params"), file});
+        QVERIFY(QString::fromUtf8(text.out).contains(QStringLiteral("Romberg quotient, %")));
     }
 
     void paramsSettingsOptions()
@@ -179,6 +271,10 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("Иванов И.И.")));
         QVERIFY(text.contains(QStringLiteral("Seance 2:")));
         QVERIFY(text.contains(QStringLiteral("Скорость ЦД, V(мм/с)")));
+        // The measures follow the 26, numbered on.
+        QVERIFY(text.contains(QStringLiteral("27. Стандартное отклонение ЦД во фронтальной")));
+        QVERIFY(text.contains(QStringLiteral("Площадь статокинезиограммы, S(мм2)")));
+        QVERIFY(text.contains(QStringLiteral("Romberg quotient: none")));
     }
 
     void samplesCsv()

@@ -1,15 +1,75 @@
-// kelvor-cli params: a procedure's header, and for each seance its settings
-// and the 26 parameters as stored names and 32-bit values.
+// kelvor-cli params: a procedure's header, and for each seance its settings,
+// the 26 parameters as stored names and 32-bit values, and the standard
+// measures; then the procedure's Romberg quotient.
 #include "clisettings.h"
 #include "cliutil.h"
 #include "commands.h"
+#include "core/measures.h"
 #include "core/procedure.h"
 #include "core/settings.h"
 #include "core/zazolist.h"
 
+#include <charconv>
+#include <cmath>
+
 namespace kelvor::cli {
 
 namespace {
+
+// Shortest text that reads back as the same double; null when undefined.
+QString MeasureText(const TMeasure& v)
+{
+    if (!v || !std::isfinite(*v)) return QStringLiteral("null");
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, *v);
+    return QString::fromLatin1(buf, res.ptr - buf);
+}
+
+void PrintAxisJson(const TAxisSpectrum& a, QTextStream& out)
+{
+    out << "{\"totalPower\": " << MeasureText(a.totalPower) << ", \"f50\": " << MeasureText(a.f50)
+        << ", \"f95\": " << MeasureText(a.f95) << ", \"peakFreq\": " << MeasureText(a.peakFreq)
+        << ", \"centroidFreq\": " << MeasureText(a.centroidFreq)
+        << ", \"dispersion\": " << MeasureText(a.dispersion) << "}";
+}
+
+void PrintMeasuresJson(const TMeasures& m, QTextStream& out)
+{
+    out << "{\"n\": " << m.n << ", \"rate\": " << MeasureText(m.rate)
+        << ", \"sdX\": " << MeasureText(m.sdX) << ", \"sdY\": " << MeasureText(m.sdY)
+        << ", \"covXY\": " << MeasureText(m.covXY) << ", \"rangeX\": " << MeasureText(m.rangeX)
+        << ", \"rangeY\": " << MeasureText(m.rangeY)
+        << ", \"ellipseArea\": " << MeasureText(m.ellipseArea)
+        << ", \"lengthOverArea\": " << MeasureText(m.lengthOverArea)
+        << ", \"principalDirection\": " << MeasureText(m.principalDirection)
+        << ", \"swayAreaPerSecond\": " << MeasureText(m.swayAreaPerSecond)
+        << ", \"meanFrequency\": " << MeasureText(m.meanFrequency) << ", \"x\": ";
+    PrintAxisJson(m.x, out);
+    out << ", \"y\": ";
+    PrintAxisJson(m.y, out);
+    out << "}";
+}
+
+void PrintRombergJson(const std::optional<TRomberg>& r, QTextStream& out)
+{
+    if (!r) {
+        out << "null";
+        return;
+    }
+    out << "{\"parameters\": [";
+    for (int k = 0; k < ppCount; ++k)
+        out << (k ? ", " : "") << MeasureText(r->parameters[k]);
+    out << "], \"measures\": {";
+    bool first = true;
+    const auto& infos = MeasureInfos();
+    for (std::size_t k = 0; k < infos.size(); ++k) {
+        if (!infos[k].romberg) continue;
+        out << (first ? "" : ", ") << JsonString(QString::fromLatin1(infos[k].key)) << ": "
+            << MeasureText(r->measures[k]);
+        first = false;
+    }
+    out << "}}";
+}
 
 QString PlacementName(TStandFeetType sf) { return sf == sftEuro ? "euro" : "usa"; }
 
@@ -37,9 +97,13 @@ void PrintJson(const TZazoProcedure& proc, QTextStream& out)
         for (int k = 0; k < z->ValueCount(); ++k)
             out << (k ? ", " : "") << "{\"name\": " << JsonString(z->ValueNames()[k])
                 << ", \"value\": " << FloatText(static_cast<float>(z->GetValue(k))) << "}";
-        out << "]}";
+        out << "], \"measures\": ";
+        PrintMeasuresJson(z->Measures(), out);
+        out << "}";
     }
-    out << "]}\n";
+    out << "], \"romberg\": ";
+    PrintRombergJson(RombergQuotient(proc), out);
+    out << "}\n";
 }
 
 void PrintTable(const TZazoProcedure& proc, const QString& settings, QTextStream& out)
@@ -66,7 +130,34 @@ void PrintTable(const TZazoProcedure& proc, const QString& settings, QTextStream
             out << QStringLiteral("%1. ").arg(k + 1, 2)
                 << z->ValueNames()[k].leftJustified(92, QLatin1Char(' '))
                 << FloatText(static_cast<float>(z->GetValue(k))) << "\n";
+        // The measures continue the numbering; "-" where one is undefined.
+        const TMeasures& m = z->Measures();
+        const auto& infos = MeasureInfos();
+        for (std::size_t k = 0; k < infos.size(); ++k) {
+            const TMeasure v = infos[k].get(m);
+            out << QStringLiteral("%1. ").arg(ppCount + 1 + static_cast<int>(k), 2)
+                << infos[k].name.leftJustified(92, QLatin1Char(' '))
+                << (v ? MeasureText(v) : QStringLiteral("-")) << "\n";
+        }
     }
+    const std::optional<TRomberg> r = RombergQuotient(proc);
+    if (!r) {
+        out << "\nRomberg quotient: none (needs enabled seances with eyes open and closed)\n";
+        return;
+    }
+    out << "\nRomberg quotient, % (eyes closed / eyes open):\n";
+    const QStringList names = ParameterNames();
+    for (int k = 0; k < ppCount; ++k)
+        if (IsRombergParam(k))
+            out << QStringLiteral("%1. ").arg(k + 1, 2)
+                << names[k].leftJustified(92, QLatin1Char(' '))
+                << (r->parameters[k] ? MeasureText(r->parameters[k]) : QStringLiteral("-")) << "\n";
+    const auto& infos = MeasureInfos();
+    for (std::size_t k = 0; k < infos.size(); ++k)
+        if (infos[k].romberg)
+            out << QStringLiteral("%1. ").arg(ppCount + 1 + static_cast<int>(k), 2)
+                << infos[k].name.leftJustified(92, QLatin1Char(' '))
+                << (r->measures[k] ? MeasureText(r->measures[k]) : QStringLiteral("-")) << "\n";
 }
 
 } // namespace
@@ -79,7 +170,8 @@ int RunParams(const QStringList& args, QTextStream& out, QTextStream& err)
     AddMeasurementOptions(p);
     if (auto rc = ParseArgs(p, args,
                             QStringLiteral("The procedure's header and, for each seance, its "
-                                           "settings and 26 parameters, computed with line A "
+                                           "settings, 26 parameters and standard measures, "
+                                           "then the Romberg quotient, computed with line A "
                                            "and the zero mode of the program's settings file "
                                            "(kelvor.ini in its data folder) unless the options "
                                            "below say otherwise. The output names the settings "

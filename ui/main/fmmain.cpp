@@ -35,6 +35,7 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
@@ -352,6 +353,13 @@ void TFmMain::BuildControls()
     t1->setContentsMargins(0, 0, 0, 0);
     pbw = new TPaintBox(TabSheet1);
     t1->addWidget(pbw);
+    pmStato = new QMenu(pbw);
+    pmStato->setObjectName(QStringLiteral("pmStato"));
+    pmiEllipse = pmStato->addAction(QStringLiteral("Эллипс 95 %"));
+    pmiEllipse->setObjectName(QStringLiteral("pmiEllipse"));
+    pmiEllipse->setCheckable(true);
+    pmiEllipse->setChecked(true);
+    pbw->setContextMenuPolicy(Qt::CustomContextMenu);
     PageControl1->addTab(TabSheet1, QStringLiteral("Статокинезиограмма"));
 
     TabSheet2 = new QWidget;
@@ -398,6 +406,11 @@ void TFmMain::BuildControls()
     connect(clbSeances, &QListWidget::itemChanged, this,
             [this](QListWidgetItem* item) { clbSeancesClickCheck(item); });
     pbw->OnPaint = [this](QPainter* p) { pbwPaint(p); };
+    connect(pbw, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
+        FMouseDowning = false; // the menu takes the button's release
+        pmStato->popup(pbw->mapToGlobal(APos));
+    });
+    connect(pmiEllipse, &QAction::toggled, this, [this] { pbwRepaint(); });
     pbw->OnMouseDown = [this](Qt::MouseButton b, int x, int y) { pbwMouseDown(b, x, y); };
     pbw->OnMouseMove = [this](int x, int y) { pbwMouseMove(x, y); };
     pbw->OnMouseUp = [this](Qt::MouseButton b, int x, int y) { pbwMouseUp(b, x, y); };

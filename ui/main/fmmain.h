@@ -17,6 +17,8 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
+class QMenu;
+class QAction;
 class QPushButton;
 class QSplitter;
 class QStatusBar;
@@ -76,6 +78,9 @@ public:
     // The rectangle the statokinesiogram is drawn into, for a paint box of ASize.
     static QRect StatoRect(const QSize& ASize);
     static QString SeanceCaption(const TZazoList* ASeance);
+    // The seance whose 95 % ellipse the statokinesiogram shows: the live one
+    // while it holds samples, otherwise the one selected in the seance list.
+    TZazoList* EllipseSeance() const;
 
     // ---- start-up, keys ----
     bool HandleServiceKey(QKeyEvent* AKey);
@@ -135,6 +140,8 @@ public:
     QTabWidget* PageControl1;
     QWidget* TabSheet1;
     TPaintBox* pbw;
+    QMenu* pmStato = nullptr;      // the statokinesiogram's context menu
+    QAction* pmiEllipse = nullptr; // "Эллипс 95 %", checked: the ellipse is drawn
     QWidget* TabSheet2;
     QChartView* Chart1View;
     QChart* Chart1;

@@ -3,6 +3,7 @@
 #include "fmmain.h"
 
 #include "base/draw.h"
+#include "core/ellipsedraw.h"
 #include "core/procedure.h"
 #include "core/settings.h"
 #include "core/widgets/calcres.h"
@@ -10,6 +11,7 @@
 #include "core/zazolist.h"
 #include "widgets.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -128,6 +130,18 @@ void TFmMain::pbwPaint(QPainter* ACanvas)
     ACanvas->setFont(pbw->font());
     FTraceCache.Paint(ACanvas, size, background, *FData, r, index, true, true, true,
                       withList ? &list : nullptr);
+    const TZazoList* ellipse = pmiEllipse->isChecked() ? EllipseSeance() : nullptr;
+    if (ellipse)
+        DrawSeanceEllipse(ACanvas, r, *ellipse);
+}
+
+TZazoList* TFmMain::EllipseSeance() const
+{
+    if (FData && FData->Count() > 0)
+        return FData.get();
+    QListWidgetItem* item = clbSeances->currentItem();
+    TZazoList* s = item ? SeanceOf(item) : nullptr;
+    return s && s->Enabled() ? s : nullptr;
 }
 
 void TFmMain::pbwMouseDown(Qt::MouseButton Button, int X, int Y)

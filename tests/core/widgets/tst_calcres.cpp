@@ -1,6 +1,7 @@
 // Results page: the table's layout with and without seances, the split of the
 // parameter names, the number formats in two locales, the owner-drawn cells
 // and the context menu.
+#include "core/measures.h"
 #include "core/procedure.h"
 #include "core/settings.h"
 #include "core/widgets/calcres.h"
@@ -9,9 +10,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QFrame>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QTest>
+#include <QToolTip>
 
 #include <cmath>
 #include <memory>
@@ -25,6 +28,9 @@ const QColor kShadow(120, 121, 122);
 const QColor kWindow(250, 250, 250);
 const QColor kHighlight(10, 60, 200);
 const QColor kPaleBlue(240, 251, 255);
+// Rows of the 26 parameters with the header row, and all rows with the measures.
+const int kParamRows = 27;
+const int kAllRows = kParamRows + static_cast<int>(MeasureInfos().size());
 
 // A seance of n samples 1 s apart at the given place and weight.
 void Record(TZazoList* s, int n, qint32 w, qint32 x = 0, qint32 y = 0)
@@ -32,6 +38,27 @@ void Record(TZazoList* s, int n, qint32 w, qint32 x = 0, qint32 y = 0)
     s->SetFootLength(270);
     for (int i = 0; i < n; ++i)
         s->AddStamped(w, x, y, 45000.0 + i / 86400.0);
+}
+
+// A seance swaying ampX and ampY mm, 50 samples a second for 10 s.
+TZazoList* Sway(TZazoProcedure& proc, bool openEyes, double ampX, double ampY, bool enabled = true)
+{
+    TZazoList* s = proc.Add(45000, openEyes, sftUSA, 10);
+    s->SetFootLength(270);
+    for (int i = 0; i < 500; ++i)
+        s->AddStamped(70000, static_cast<qint32>(std::nearbyint(1000 * ampX * std::sin(i / 8.0))),
+                      static_cast<qint32>(std::nearbyint(1000 * ampY * std::cos(i / 13.0))),
+                      45000.0 + i / 50.0 / 86400.0);
+    s->SetEnabled(enabled);
+    return s;
+}
+
+int MeasureRow(const char* key)
+{
+    const auto& infos = MeasureInfos();
+    for (std::size_t k = 0; k < infos.size(); ++k)
+        if (QByteArray(infos[k].key) == key) return kParamRows + static_cast<int>(k);
+    return -1;
 }
 
 std::unique_ptr<TZazoProcedure> ThreeSeances()
@@ -161,12 +188,16 @@ private slots:
         TfclsCalcRes form;
         form.UpdateData(proc.get());
         TStringGrid* sg = form.sg;
-        QCOMPARE(sg->ColCount(), 5);
-        QCOMPARE(sg->RowCount(), 27);
-        const QStringList header{QString(), QStringLiteral("Обозн.(ед.)"),
-                                 QStringLiteral("Сеанс 1"), QStringLiteral("Сеанс 2"),
-                                 QStringLiteral("Сеанс 3")};
-        for (int c = 0; c < 5; ++c)
+        // Eyes open, closed, open: a Romberg pair, so one more column.
+        QCOMPARE(sg->ColCount(), 6);
+        QCOMPARE(sg->RowCount(), kAllRows);
+        const QStringList header{QString(),
+                                 QStringLiteral("Обозн.(ед.)"),
+                                 QStringLiteral("Сеанс 1"),
+                                 QStringLiteral("Сеанс 2"),
+                                 QStringLiteral("Сеанс 3"),
+                                 QStringLiteral("КР, %")};
+        for (int c = 0; c < 6; ++c)
             QCOMPARE(sg->Cells(c, 0), header[c]);
         QCOMPARE(sg->Cells(0, 3), QStringLiteral("Вес"));
         QCOMPARE(sg->Cells(1, 3), QStringLiteral("W(кг)"));
@@ -218,7 +249,7 @@ private slots:
         Record(proc.Add(45000, true, sftUSA, 60), 3, 75000);
         TfclsCalcRes form;
         form.UpdateData(&proc);
-        QCOMPARE(form.sg->RowCount(), 27);
+        QCOMPARE(form.sg->RowCount(), kAllRows);
         QCOMPARE(form.sg->Cells(2, 3), QStringLiteral("0.0"));
         QCOMPARE(form.sg->Cells(3, 3), QStringLiteral("75.0"));
     }
@@ -236,7 +267,7 @@ private slots:
         TfclsCalcRes form;
         form.UpdateData(&proc);
         TStringGrid* sg = form.sg;
-        QCOMPARE(sg->RowCount(), 30);
+        QCOMPARE(sg->RowCount(), kAllRows + 3);
         QCOMPARE(sg->Cells(0, 27), QStringLiteral("Без запятой"));
         QCOMPARE(sg->Cells(1, 27), QStringLiteral("Без запятой"));
         QCOMPARE(sg->Cells(0, 28), QStringLiteral("Пусто,  "));
@@ -244,6 +275,108 @@ private slots:
         QCOMPARE(sg->Cells(0, 29), QStringLiteral("Вес"));
         QCOMPARE(sg->Cells(1, 29), QStringLiteral("W(кг), брутто"));
         QCOMPARE(sg->Cells(2, 29), QStringLiteral("3.0"));
+    }
+
+    // The measures follow the 26 parameters: "description, designation" rows,
+    // blank where a measure is undefined, never 0.
+    void measureRows()
+    {
+        TZazoProcedure proc;
+        TZazoList* a = Sway(proc, true, 4, 6);
+        Record(proc.Add(45000, true, sftUSA, 60), 2, 70000, 1000, 2000); // two samples
+        TfclsCalcRes form;
+        form.UpdateData(&proc);
+        TStringGrid* sg = form.sg;
+        QCOMPARE(sg->ColCount(), 4); // no eyes-closed seance: no Romberg column
+        const int S = MeasureRow("ellipseArea"), LS = MeasureRow("lengthOverArea");
+        QCOMPARE(sg->Cells(0, S), QStringLiteral("Площадь статокинезиограммы"));
+        QCOMPARE(sg->Cells(1, S), QStringLiteral("S(мм2)"));
+        QCOMPARE(sg->Cells(0, LS),
+                 QStringLiteral("Отношение длины статокинезиограммы к её площади"));
+        QCOMPARE(sg->Cells(1, LS), QStringLiteral("L/S (1/мм)"));
+        QCOMPARE(sg->Cells(1, MeasureRow("x.f50")), QStringLiteral("F50x(Гц)"));
+        QCOMPARE(sg->Cells(1, MeasureRow("y.totalPower")), QStringLiteral("Py(мм2)"));
+        const TMeasures& m = a->Measures();
+        QCOMPARE(sg->Cells(2, S), FormatResultValue(*m.ellipseArea));
+        QCOMPARE(sg->Cells(2, MeasureRow("y.f95")), FormatResultValue(*m.y.f95));
+        // Two samples at one place: no ellipse, no spectrum; a spread of 0.
+        QCOMPARE(sg->Cells(3, S), QString());
+        QCOMPARE(sg->Cells(3, LS), QString());
+        QCOMPARE(sg->Cells(3, MeasureRow("x.totalPower")), QString());
+        QCOMPARE(sg->Cells(3, MeasureRow("sdX")), QStringLiteral("0.0"));
+        // Every measure row and only those carry a definition.
+        for (int r = 0; r < sg->RowCount(); ++r)
+            QCOMPARE(form.RowTip(r).isEmpty(), r < kParamRows);
+    }
+
+    // Resting the mouse on a measure's row shows its definition.
+    void tooltipOnAMeasureRow()
+    {
+        auto proc = ThreeSeances();
+        TfclsCalcRes form;
+        form.resize(700, 4000); // every row in view
+        form.UpdateData(proc.get());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QWidget* vp = form.sg->viewport();
+        const int row = MeasureRow("ellipseArea");
+        const QPoint at = form.sg->CellRect(0, row).center();
+        QHelpEvent help(QEvent::ToolTip, at, vp->mapToGlobal(at));
+        QApplication::sendEvent(vp, &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), MeasureInfos()[row - kParamRows].tip);
+        QVERIFY(QToolTip::text().contains(QStringLiteral("95 %")));
+        // On a parameter's row: nothing.
+        const QPoint on = form.sg->CellRect(0, 3).center();
+        QHelpEvent none(QEvent::ToolTip, on, vp->mapToGlobal(on));
+        QApplication::sendEvent(vp, &none);
+        QTRY_VERIFY(!QToolTip::isVisible());
+    }
+
+    void rombergColumn_data()
+    {
+        // Seances: eyes open?, sway X, sway Y, enabled?
+        QTest::addColumn<QList<QList<double>>>("seances");
+        QTest::addColumn<bool>("column");
+        QTest::newRow("eyes open only")
+            << QList<QList<double>>{{1, 4, 6, 1}, {1, 3, 5, 1}} << false;
+        QTest::newRow("partner disabled")
+            << QList<QList<double>>{{1, 4, 6, 1}, {0, 8, 9, 0}} << false;
+        QTest::newRow("a disabled seance takes no part")
+            << QList<QList<double>>{{1, 4, 6, 1}, {0, 8, 9, 1}, {0, 50, 50, 0}} << true;
+        QTest::newRow("zero eyes-open mean")
+            << QList<QList<double>>{{1, 0, 6, 1}, {0, 8, 9, 1}} << true;
+    }
+
+    void rombergColumn()
+    {
+        QFETCH(QList<QList<double>>, seances);
+        QFETCH(bool, column);
+        TZazoProcedure proc;
+        for (const QList<double>& s : seances)
+            Sway(proc, s[0] != 0, s[1], s[2], s[3] != 0);
+        TfclsCalcRes form;
+        form.UpdateData(&proc);
+        TStringGrid* sg = form.sg;
+        const int n = static_cast<int>(seances.size());
+        QCOMPARE(sg->ColCount(), 2 + n + (column ? 1 : 0));
+        if (!column) return;
+        const int col = 2 + n;
+        QCOMPARE(sg->Cells(col, 0), QStringLiteral("КР, %"));
+        // Only the quotient's positions and measures are filled.
+        QCOMPARE(sg->Cells(col, 1 + ppMeanX), QString());
+        QCOMPARE(sg->Cells(col, 1 + ppDuration), QString());
+        QCOMPARE(sg->Cells(col, MeasureRow("x.f50")), QString());
+        // Eyes open is seance 1, eyes closed seance 2, in every row.
+        auto rq = [&](auto get) { return FormatResultValue(100 * get(1) / get(0)); };
+        const int sdY = MeasureRow("sdY");
+        QCOMPARE(sg->Cells(col, sdY), rq([&](int i) { return *proc.Items(i)->Measures().sdY; }));
+        QCOMPARE(sg->Cells(col, 1 + ppLength),
+                 rq([&](int i) { return proc.Items(i)->GetValue(ppLength); }));
+        const bool zeroX = seances[0][1] == 0;
+        QCOMPARE(sg->Cells(col, MeasureRow("sdX")).isEmpty(), zeroX);
+        QCOMPARE(sg->Cells(col, 1 + ppDeviationX).isEmpty(), zeroX);
+        QCOMPARE(sg->Cells(col, MeasureRow("ellipseArea")).isEmpty(), zeroX);
     }
 
     void rebuildKeepsNothingOfTheLastTable()

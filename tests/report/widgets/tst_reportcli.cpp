@@ -1,5 +1,6 @@
 // kelvor-cli report end to end: the same document as the export in the
 // program, written without a display, and clean failures.
+#include "core/measures.h"
 #include "core/procedure.h"
 #include "report/widgets/wordreport.h"
 #include "tests/report/widgets/reportfixture.h"
@@ -75,7 +76,8 @@ private slots:
         QCOMPARE(tables.size(), 3);
         QCOMPARE(Rows(*tables[0]).size(), 6);
         QCOMPARE(Rows(*tables[1]).size(), 2);
-        QCOMPARE(Rows(*tables[2]).size(), 27);
+        // Header, the 26 parameters and the measures.
+        QCOMPARE(Rows(*tables[2]).size(), 27 + static_cast<int>(MeasureInfos().size()));
         QCOMPARE(cli.Parts.keys().filter(QStringLiteral("word/media/")).size(), 4);
 
         // The program's export of the same file gives the same document.

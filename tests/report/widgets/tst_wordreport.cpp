@@ -1,6 +1,7 @@
 // The report of a procedure as the export writes it, read back with a real
 // XML parser: its tables, texts, formats and pictures, the stabilogram left
 // as it was, and failures that leave nothing behind.
+#include "core/measures.h"
 #include "core/procedure.h"
 #include "core/widgets/calcres.h"
 #include "core/widgets/stabilogram.h"
@@ -21,6 +22,9 @@ using namespace kelvor::test;
 
 namespace
 {
+
+// The results table's rows: header, the 26 parameters, the measures.
+const int kResultRows = 27 + static_cast<int>(MeasureInfos().size());
 
 // Points in a .docx: twentieths in tables, EMU (12700 a point) for pictures.
 QString Twips(double APoints)
@@ -170,7 +174,8 @@ private slots:
 
         const QList<const TNode*> tables = rep.Tables();
         QCOMPARE(tables.size(), 3);
-        const QSize sizes[3] = {{2, 6}, {2, 2}, {4, 27}};
+        // Eyes open and eyes closed: the Romberg column follows the seances.
+        const QSize sizes[3] = {{2, 6}, {2, 2}, {5, kResultRows}};
         for (int t = 0; t < 3; ++t) {
             QCOMPARE(Rows(*tables[t]).size(), sizes[t].height());
             for (const TNode* row : Rows(*tables[t]))
@@ -249,23 +254,23 @@ private slots:
         const TNode& results = *tables[2];
         const QList<const TNode*> gridCols =
             results.Kid(QStringLiteral("w:tblGrid"))->Kids(QStringLiteral("w:gridCol"));
-        QCOMPARE(gridCols.size(), 4);
-        for (int c = 0; c < 4; ++c)
+        QCOMPARE(gridCols.size(), 5);
+        for (int c = 0; c < 5; ++c)
             QCOMPARE(gridCols[c]->Attr(QStringLiteral("w:w")), Twips(c == 0 ? 130 : 46));
         for (const char* side : {"w:top", "w:left", "w:bottom", "w:right"})
             QCOMPARE(Attr(Path(&results, {"w:tblPr", "w:tblBorders", side}), "w:val"),
                      QStringLiteral("double"));
         const QList<const TNode*> resultRows = Rows(results);
-        for (int r = 0; r < 27; ++r) {
+        for (int r = 0; r < kResultRows; ++r) {
             QCOMPARE(Attr(Path(resultRows[r], {"w:trPr", "w:trHeight"}), "w:val"), Twips(16));
             const QList<const TNode*> cells = Cells(*resultRows[r]);
-            for (int c = 0; c < 4; ++c) {
+            for (int c = 0; c < 5; ++c) {
                 QCOMPARE(CellText(*cells[c]), sg->Cells(c, r));
                 for (const TNode* run : cells[c]->All(QStringLiteral("w:r")))
                     QCOMPARE(HalfPoints(*run), 16);
                 const QString outer[4] = {
                     r == 0 ? "double" : "single", c == 0 ? "double" : "single",
-                    r == 26 ? "double" : "single", c == 3 ? "double" : "single"};
+                    r == kResultRows - 1 ? "double" : "single", c == 4 ? "double" : "single"};
                 int s = 0;
                 for (const char* side : {"w:top", "w:left", "w:bottom", "w:right"})
                     QCOMPARE(Attr(Path(cells[c], {"w:tcPr", "w:tcBorders", side}), "w:val"),
@@ -273,6 +278,7 @@ private slots:
             }
         }
         QCOMPARE(CellText(*Cells(*resultRows[0])[3]), QStringLiteral("Сеанс 2"));
+        QCOMPARE(CellText(*Cells(*resultRows[0])[4]), QStringLiteral("КР, %"));
         QVERIFY(!CellText(*Cells(*resultRows[23])[2]).isEmpty());
     }
 
@@ -306,7 +312,7 @@ private slots:
         const QList<const TNode*> rows = Rows(*rep.Tables().value(1));
         QCOMPARE(rows.size(), 1);
         QCOMPARE(CellText(*Cells(*rows[0])[0]), text + QStringLiteral("\rДлительность сеанса: 60"));
-        QCOMPARE(Rows(*rep.Tables().value(2)).size(), 27);
+        QCOMPARE(Rows(*rep.Tables().value(2)).size(), kResultRows);
         QCOMPARE(Cells(*Rows(*rep.Tables().value(2))[0]).size(), 3);
     }
 

@@ -5,6 +5,7 @@
 #include "app/settingsfile.h"
 #include "base/clock.h"
 #include "core/devline.h"
+#include "core/ellipsedraw.h"
 #include "core/procedure.h"
 #include "core/settings.h"
 #include "core/zazolist.h"
@@ -13,29 +14,30 @@
 #include "ui/main/fmmain.h"
 #include "ui/main/widgets.h"
 
-#include <QChart>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 #include "core/widgets/calcres.h"
 #include "widgets/stringgrid.h"
+#include <QApplication>
+#include <QChart>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QListWidget>
+#include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <cmath>
-#include <QApplication>
 
 using namespace kelvor;
 
@@ -292,6 +294,64 @@ private slots:
         QImage rec = fm->pbw->grab().toImage();
         QCOMPARE(rec.pixelColor(2, 2), QColor(Qt::white));
         QVERIFY(idle.pixelColor(2, 2) != QColor(Qt::white));
+        prompts->Answers = {mrNo};
+        fm->btnStop->click();
+    }
+
+    // The live seance's 95 % ellipse lies over its trace; the operator hides
+    // it with the picture's context menu and shows it again.
+    void ellipseOverTheStatokinesiogram()
+    {
+        Open();
+        fm->resize(1000, 720);
+        fm->btnStartOper->click();
+        fm->PageControl1->setCurrentWidget(fm->TabSheet1);
+        Record(400, 10);
+        const TEllipse e = EllipseOf(*fm->LiveSeance());
+        QVERIFY(e.valid);
+        const QRect r = TFmMain::StatoRect(fm->pbw->size());
+        // Pixels of the ellipse's colour anywhere, and at the ends of its axes.
+        auto ellipsePixels = [](const QImage& img) {
+            int n = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    n += img.pixelColor(x, y) == EllipseColor;
+            return n;
+        };
+        auto axisEnds = [&](const QImage& img) {
+            int n = 0;
+            for (double phi : {0.0, M_PI / 2, M_PI, 3 * M_PI / 2}) {
+                const QPoint p = EllipsePoint(r, e, phi);
+                bool hit = false;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        hit = hit || img.pixelColor(p.x() + dx, p.y() + dy) == EllipseColor;
+                n += hit;
+            }
+            return n;
+        };
+        const QImage shown = fm->pbw->grab().toImage();
+        QCOMPARE(axisEnds(shown), 4);
+
+        // Right button on the picture, then the menu item, as the operator does.
+        auto toggle = [&] {
+            const QPoint at = fm->pbw->mapTo(fm.get(), r.center() + QPoint(40, 40));
+            QTest::mouseClick(fm->windowHandle(), Qt::RightButton, {}, at);
+            QTRY_VERIFY(fm->pmStato->isVisible());
+            const QPoint item = fm->pmStato->actionGeometry(fm->pmiEllipse).center();
+            QTest::mouseClick(fm->pmStato, Qt::LeftButton, {}, item);
+            QTRY_VERIFY(!fm->pmStato->isVisible());
+        };
+        toggle();
+        QVERIFY(!fm->pmiEllipse->isChecked());
+        const QImage hidden = fm->pbw->grab().toImage();
+        QCOMPARE(ellipsePixels(hidden), 0);
+        QCOMPARE(axisEnds(hidden), 0);
+        toggle();
+        QVERIFY(fm->pmiEllipse->isChecked());
+        QCOMPARE(axisEnds(fm->pbw->grab().toImage()), 4);
+        // No seance sample was added by the clicks.
+        QCOMPARE(fm->LiveSeance()->Count(), 400);
         prompts->Answers = {mrNo};
         fm->btnStop->click();
     }

@@ -1,0 +1,55 @@
+#include "core/ellipsedraw.h"
+
+#include "base/draw.h"
+#include "core/statodraw.h"
+#include "core/zazolist.h"
+
+#include <QPainter>
+#include <QPolygon>
+
+#include <cmath>
+#include <numbers>
+
+namespace kelvor
+{
+
+namespace
+{
+
+qint32 Micrometres(double mm)
+{
+    // Far outside the field the point only has to stay on its side.
+    const double v = std::nearbyint(mm * 1000);
+    return static_cast<qint32>(std::clamp(v, -2.0e9, 2.0e9));
+}
+
+} // namespace
+
+QPoint EllipsePoint(const QRect& ARect, const TEllipse& AEllipse, double APhi)
+{
+    const stato::TField field = stato::FieldOf(ARect);
+    const double c = std::cos(AEllipse.angle), s = std::sin(AEllipse.angle);
+    const double u = AEllipse.semiMajor * std::cos(APhi), v = AEllipse.semiMinor * std::sin(APhi);
+    return stato::Map(field, Micrometres(AEllipse.centreX + u * c - v * s),
+                      Micrometres(AEllipse.centreY + u * s + v * c));
+}
+
+void DrawSeanceEllipse(QPainter* ACanvas, const QRect& ARect, const TZazoList& ASeance)
+{
+    if (!ACanvas || !stato::FieldOf(ARect).Valid) return;
+    const TEllipse e = EllipseOf(ASeance);
+    if (!e.valid) return;
+    constexpr int kSteps = 120;
+    QPolygon outline;
+    outline.reserve(kSteps + 1);
+    for (int i = 0; i <= kSteps; ++i)
+        outline << EllipsePoint(ARect, e, 2 * std::numbers::pi * i / kSteps);
+    ACanvas->save();
+    ACanvas->setRenderHint(QPainter::Antialiasing, false);
+    ACanvas->setBrush(Qt::NoBrush);
+    ACanvas->setPen(CanvasPen(EllipseColor, 2));
+    ACanvas->drawPolyline(outline);
+    ACanvas->restore();
+}
+
+} // namespace kelvor

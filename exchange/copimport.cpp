@@ -256,17 +256,25 @@ TColumns CsvColumns(const QList<QByteArray>& AHeader, const QString& AName, qint
 }
 
 // The unit that makes the values plausible, as advice; empty when none.
+// Among several, the one whose sway is most like a person's (about 10 mm).
 QString UnitAdvice(double AMaxOffsetMm, double ASpanMm, TCopUnit AStated)
 {
+    QString advice;
+    double best = std::numeric_limits<double>::infinity();
     for (TCopUnit u : {TCopUnit::Mm, TCopUnit::Cm, TCopUnit::M}) {
         if (u == AStated)
             continue;
         const double k = UnitMm(u) / UnitMm(AStated);
-        if (AMaxOffsetMm * k <= CopMaxOffsetMm && ASpanMm * k <= CopMaxSpanMm &&
-            ASpanMm * k >= CopMinSpanMm)
-            return QStringLiteral("; in %1 they would be (--units %1)").arg(CopUnitName(u));
+        if (AMaxOffsetMm * k > CopMaxOffsetMm || ASpanMm * k > CopMaxSpanMm ||
+            (ASpanMm > 0 && ASpanMm * k < CopMinSpanMm))
+            continue;
+        const double distance = ASpanMm > 0 ? std::fabs(std::log10(ASpanMm * k / 10)) : 0;
+        if (distance < best) {
+            best = distance;
+            advice = QStringLiteral("; in %1 they would be (--units %1)").arg(CopUnitName(u));
+        }
     }
-    return QString();
+    return advice;
 }
 
 void CheckPlausible(const TCopRecording& ARec, const QString& AName)

@@ -3,7 +3,7 @@
 // module, numbers by QLocale in the dialect's convention.
 #include "core/procedure.h"
 #include "core/zazolist.h"
-#include "csvread.h"
+#include "tests/common/csvread.h"
 #include "exchange/csvwriter.h"
 #include "exchange/tables.h"
 
@@ -18,7 +18,7 @@ using namespace kelvor;
 namespace {
 
 const QLocale kRussian(QLocale::Russian, QLocale::Russia);
-const QString kScript = QStringLiteral(KELVOR_TEST_DATA "/csvread.py");
+const QString kScript = QStringLiteral(KELVOR_TEST_COMMON "/csvread.py");
 
 QByteArray Written(const TCsvDialect& d, const std::function<void(TCsvWriter&)>& f)
 {

@@ -383,18 +383,20 @@ TCopRecording ReadCopRecording(const QByteArray& AData, const QString& AName,
     const int need = std::max({c.T, c.X, c.Y, c.W}) + 1;
 
     double t0 = 0, last = -std::numeric_limits<double>::infinity();
-    qint64 index = 0;
+    // With a rate every data row is one period, a skipped one too.
+    qint64 row = -1;
     for (std::size_t i = h + 1; i < lines.size(); ++i) {
         const TLine& line = lines[i];
         if (Blank(line.Text))
             continue;
+        ++row;
         const QList<QByteArray> f = SplitFields(line.Text, sep);
         double t = 0, x = 0, y = 0, w = 0;
         bool ok = f.size() >= need && (hbedb ? f.size() == 9 : true) &&
                   ParseNumber(f[c.X], x) && ParseNumber(f[c.Y], y) &&
                   (c.T < 0 || ParseNumber(f[c.T], t)) && (c.W < 0 || ParseNumber(f[c.W], w));
         if (ok) {
-            t = c.T >= 0 ? t * c.TScale : index / AOptions.Rate;
+            t = c.T >= 0 ? t * c.TScale : static_cast<double>(row) / AOptions.Rate;
             x *= k;
             y *= k;
             w = std::fabs(w) * c.WScale;
@@ -410,7 +412,6 @@ TCopRecording ReadCopRecording(const QByteArray& AData, const QString& AName,
         if (rec.Samples.empty())
             t0 = t;
         last = t;
-        ++index;
         rec.Samples.push_back({t - t0, x, y, w});
     }
     if (rec.Samples.empty())

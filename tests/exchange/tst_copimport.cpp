@@ -94,6 +94,11 @@ private slots:
         QVERIFY(std::fabs(r.Samples[3].X - 2.5) < 1e-12);
         QVERIFY(std::fabs(r.Samples[3].Y - 3.5) < 1e-12);
         QVERIFY(ErrorOf("x,y\n1,2\n").contains(QStringLiteral("--rate")));
+        // A skipped row still takes its period.
+        const TCopRecording gap =
+            ReadCopRecording("x;y\n1;2\n;\n3;4\n", QStringLiteral("gap"), o);
+        QCOMPARE(gap.Samples.size(), std::size_t(2));
+        QCOMPARE(gap.Samples[1].T, 2 / 50.0);
     }
 
     // Tabs, a comment line, time in ms, metres, Fz in newtons; the row whose

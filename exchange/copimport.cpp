@@ -289,6 +289,14 @@ void CheckPlausible(const TCopRecording& ARec, const QString& AName)
         offset = std::max({offset, std::fabs(s.X), std::fabs(s.Y)});
     }
     const double span = std::max(maxX - minX, maxY - minY);
+    double heaviest = 0;
+    for (const TCopSample& s : ARec.Samples)
+        heaviest = std::max(heaviest, s.W);
+    if (heaviest > CopMaxWeightG)
+        Fail(AName, 0,
+             QStringLiteral("a weight of %1 kg is not a person's: is the weight column in g "
+                            "(name it weight[g])?")
+                 .arg(heaviest / 1000, 0, 'g', 6));
     const QString unit = CopUnitName(ARec.Unit);
     const double k = UnitMm(ARec.Unit);
     QString why;

@@ -61,6 +61,8 @@ inline constexpr double CopMaxOffsetMm = 1000;
 inline constexpr double CopMaxSpanMm = 500;
 // ...and, unless it stands still, more than this.
 inline constexpr double CopMinSpanMm = 0.05;
+// No one standing on a platform weighs more (g).
+inline constexpr double CopMaxWeightG = 500000;
 
 QString CopUnitName(TCopUnit AUnit);
 

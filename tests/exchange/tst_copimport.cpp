@@ -164,6 +164,11 @@ private slots:
             << "in.csv: the values do not look like mm: the centre of pressure moves only 0.016 "
                "mm (0.016 mm), less than a standing person does; in m they would be (--units "
                "m)";
+        // Kelvor's own samples give W in grams; "w" without a unit is kg.
+        QTest::newRow("grams as kg")
+            << QByteArray("time,W,X,Y\n0.000,70000,1,2\n0.010,70010,2,3\n") << unset << autoFmt
+            << "in.csv: a weight of 70010 kg is not a person's: is the weight column in g (name "
+               "it weight[g])?";
         QTest::newRow("moves a metre")
             << QByteArray("t,x,y\n0,-400,0\n1,400,0\n") << unset << autoFmt
             << "in.csv: the values do not look like mm: the centre of pressure moves 800 mm "

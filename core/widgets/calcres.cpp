@@ -105,6 +105,8 @@ TfclsCalcRes::TfclsCalcRes(QWidget* AParent) : QWidget(AParent)
     pmiSaveAs->setObjectName(QStringLiteral("pmiSaveAs"));
     pmiSaveWorrd = PopupMenu1->addAction(QStringLiteral("Выгрузить в MS WORD"));
     pmiSaveWorrd->setObjectName(QStringLiteral("pmiSaveWorrd"));
+    pmiSaveCsv = PopupMenu1->addAction(QStringLiteral("Сохранить таблицу в CSV…"));
+    pmiSaveCsv->setObjectName(QStringLiteral("pmiSaveCsv"));
     sg->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(sg, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
         PopupMenu1->popup(sg->viewport()->mapToGlobal(APos));

@@ -40,14 +40,15 @@ public:
     void sgDrawCell(QPainter* ACanvas, int ACol, int ARow, const QRect& Rect,
                     TGridDrawState State);
 
-    // Components; the main window connects the two menu actions to its save
-    // and Word export commands.
+    // Components; the main window connects the menu actions to its save,
+    // Word export and CSV export commands.
     QFrame* Panel1 = nullptr;
     QFrame* Panel2 = nullptr;
     TStringGrid* sg = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QAction* pmiSaveAs = nullptr;
     QAction* pmiSaveWorrd = nullptr;
+    QAction* pmiSaveCsv = nullptr; // the table as the grid shows it
 
 protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;

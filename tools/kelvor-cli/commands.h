@@ -8,6 +8,7 @@ namespace kelvor::cli {
 
 int RunParams(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunImport(const QStringList& args, QTextStream& out, QTextStream& err);
+int RunImportCop(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunSamples(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunDecode(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunPeople(const QStringList& args, QTextStream& out, QTextStream& err);

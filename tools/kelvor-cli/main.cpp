@@ -27,7 +27,9 @@ struct TCommand {
 const TCommand kCommands[] = {
     {"params", RunParams, "header, seance settings and the 26 parameters of a procedure"},
     {"import", RunImport, "make a procedure from device text logs, one seance per log"},
-    {"samples", RunSamples, "the samples of a seance as CSV"},
+    {"import-cop", RunImportCop,
+     "make a procedure from centre-of-pressure recordings, one seance per file"},
+    {"samples", RunSamples, "the samples of a seance, or of all, as CSV"},
     {"decode", RunDecode, "decode device text lines from standard input"},
     {"people", RunPeople, "list the people directory"},
     {"report", RunReport, "write the Word report of a procedure (.docx)"},
@@ -37,7 +39,7 @@ void Usage(QTextStream& s)
 {
     s << "Usage: kelvor-cli COMMAND [OPTIONS]\n\nCommands:\n";
     for (const TCommand& c : kCommands)
-        s << "  " << QString::fromLatin1(c.name).leftJustified(9) << c.summary << "\n";
+        s << "  " << QString::fromLatin1(c.name).leftJustified(11) << c.summary << "\n";
     s << "\nkelvor-cli COMMAND --help describes a command; kelvor-cli --version shows the\n"
          "version.\n";
 }

@@ -156,6 +156,7 @@ TFmMain::~TFmMain()
     if (fclsCalcRes) {
         fclsCalcRes->pmiSaveAs->disconnect(this);
         fclsCalcRes->pmiSaveWorrd->disconnect(this);
+        fclsCalcRes->pmiSaveCsv->disconnect(this);
         fclsCalcRes->UpdateData(nullptr);
     }
     RemoveAllSeries();
@@ -459,6 +460,7 @@ void TFmMain::FormCreate()
         connect(fclsCalcRes->pmiSaveWorrd, &QAction::triggered, this,
                 [this] { pmiSaveWorrdClick(); });
     }
+    CreateExchangeMenus();
     FWeightPresent = true;
     SetWeightPresent(false);
     shell::StyleMainForm(this);

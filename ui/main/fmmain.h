@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 #include <QPoint>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -32,6 +33,7 @@ class QLineSeries;
 
 namespace kelvor {
 
+class TCsvWriter;
 class TZazoList;
 class TZazoProcedure;
 class TManList;
@@ -55,6 +57,10 @@ public:
     void btnOpenProcClick();
     void pmiSaveAsClick();
     void pmiSaveWorrdClick();
+    // ---- CSV for spreadsheets (the results table, the samples) ----
+    void pmiSaveTableCsvClick();
+    // The current seance's samples, or every seance's with a seance column.
+    void pmiSaveSamplesCsvClick(bool AAll);
     void Button1Click(QObject* Sender);
     void ComboBox1Change();
     void UpdateVisio();
@@ -136,6 +142,9 @@ public:
     QLabel* lbSec;
     QWidget* pnSeances;
     QListWidget* clbSeances;
+    QMenu* pmSeances = nullptr; // the seance list's context menu
+    QAction* pmiSaveSamplesCsv = nullptr;
+    QAction* pmiSaveAllSamplesCsv = nullptr;
     QSplitter* Splitter1;
     QTabWidget* PageControl1;
     QWidget* TabSheet1;
@@ -180,6 +189,10 @@ private:
     // "Could not write" lines for the files, with what to check.
     static QString UnsavedFilesText(const QStringList& AFiles);
     void RemoveAllSeries();
+    void CreateExchangeMenus();
+    // Asks for a .csv name (the procedure's) and writes it; false when
+    // cancelled or failed (the failure shown).
+    bool SaveCsv(const QString& ATitle, const std::function<void(TCsvWriter&)>& AWrite);
 
     std::unique_ptr<TManList> FManList;
     bool FLoadedData = false;

@@ -119,9 +119,10 @@ private slots:
         QCOMPARE(form.sg->geometry(), form.Panel2->rect().adjusted(1, 1, -1, -1));
 
         QCOMPARE(form.PopupMenu1->actions(),
-                 (QList<QAction*>{form.pmiSaveAs, form.pmiSaveWorrd}));
+                 (QList<QAction*>{form.pmiSaveAs, form.pmiSaveWorrd, form.pmiSaveCsv}));
         QCOMPARE(form.pmiSaveAs->text(), QStringLiteral("Сохранить процедуру"));
         QCOMPARE(form.pmiSaveWorrd->text(), QStringLiteral("Выгрузить в MS WORD"));
+        QCOMPARE(form.pmiSaveCsv->text(), QStringLiteral("Сохранить таблицу в CSV…"));
         int saves = 0;
         connect(form.pmiSaveAs, &QAction::triggered, &form, [&saves] { ++saves; });
         form.pmiSaveAs->trigger();

@@ -1,0 +1,117 @@
+// CSV files for a spreadsheet from the window: the results table as it is
+// shown, and the samples of a seance or of all seances.
+#include "fmmain.h"
+
+#include "app/prompt.h"
+#include "core/procedure.h"
+#include "core/widgets/calcres.h"
+#include "core/widgets/stringgrid.h"
+#include "exchange/csvwriter.h"
+#include "exchange/tables.h"
+#include "shell.h"
+
+#include <QAction>
+#include <QListWidget>
+#include <QMenu>
+#include <QSaveFile>
+
+#include <exception>
+
+namespace kelvor {
+
+void TFmMain::CreateExchangeMenus()
+{
+    if (fclsCalcRes)
+        connect(fclsCalcRes->pmiSaveCsv, &QAction::triggered, this,
+                [this] { pmiSaveTableCsvClick(); });
+
+    pmSeances = new QMenu(clbSeances);
+    pmSeances->setObjectName(QStringLiteral("pmSeances"));
+    pmiSaveSamplesCsv = pmSeances->addAction(QStringLiteral("Сохранить отсчёты в CSV…"));
+    pmiSaveSamplesCsv->setObjectName(QStringLiteral("pmiSaveSamplesCsv"));
+    pmiSaveAllSamplesCsv =
+        pmSeances->addAction(QStringLiteral("Сохранить отсчёты всех сеансов в CSV…"));
+    pmiSaveAllSamplesCsv->setObjectName(QStringLiteral("pmiSaveAllSamplesCsv"));
+    connect(pmiSaveSamplesCsv, &QAction::triggered, this, [this] { pmiSaveSamplesCsvClick(false); });
+    connect(pmiSaveAllSamplesCsv, &QAction::triggered, this,
+            [this] { pmiSaveSamplesCsvClick(true); });
+    clbSeances->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(clbSeances, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
+        // A right click selects the seance under it, as in a file list.
+        if (QListWidgetItem* item = clbSeances->itemAt(APos))
+            clbSeances->setCurrentItem(item);
+        pmiSaveSamplesCsv->setEnabled(clbSeances->currentRow() >= 0);
+        pmSeances->popup(clbSeances->viewport()->mapToGlobal(APos));
+    });
+}
+
+bool TFmMain::SaveCsv(const QString& ATitle, const std::function<void(TCsvWriter&)>& AWrite)
+{
+    if (!FProc || FProc->Count() == 0) {
+        PromptMessage(QStringLiteral("Данные пусты!"), dkError, DialogButtons({dbOK}));
+        return false;
+    }
+    QString fileName = FProc->CreateFileName();
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        fileName.truncate(dot);
+    fileName += QStringLiteral(".csv");
+    if (!shell::SaveFile(this, ATitle, QStringLiteral("Файл CSV (*.csv)|*.csv"), fileName))
+        return false;
+    // Written beside the old file and put in its place only when complete.
+    QSaveFile f(fileName);
+    QString error;
+    if (f.open(QIODevice::WriteOnly)) {
+        try {
+            TCsvWriter w(
+                [&f, &error](const QByteArray& bytes) {
+                    if (error.isEmpty() && f.write(bytes) != bytes.size())
+                        error = f.errorString();
+                },
+                TCsvDialect::Spreadsheet());
+            AWrite(w);
+            w.Flush();
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        if (!error.isEmpty())
+            f.cancelWriting();
+        if (error.isEmpty() && !f.commit())
+            error = f.errorString();
+    } else {
+        error = f.errorString();
+    }
+    if (error.isEmpty())
+        return true;
+    PromptMessage(QStringLiteral("Не удалось записать файл \"%1\": %2").arg(fileName, error),
+                  dkError, DialogButtons({dbOK}));
+    return false;
+}
+
+void TFmMain::pmiSaveTableCsvClick()
+{
+    if (!fclsCalcRes)
+        return;
+    // The rows and columns the grid shows, whatever rows it has.
+    const TStringGrid* sg = fclsCalcRes->sg;
+    QList<QStringList> rows;
+    for (int r = 0; r < sg->RowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < sg->ColCount(); ++c)
+            row << sg->Cells(c, r);
+        rows << row;
+    }
+    SaveCsv(QStringLiteral("Сохранить таблицу в CSV"),
+            [&rows](TCsvWriter& w) { WriteShownTableCsv(w, rows); });
+}
+
+void TFmMain::pmiSaveSamplesCsvClick(bool AAll)
+{
+    const int seance = AAll ? -1 : clbSeances->currentRow();
+    if (!AAll && seance < 0)
+        return;
+    SaveCsv(QStringLiteral("Сохранить отсчёты в CSV"),
+            [this, seance](TCsvWriter& w) { WriteSamplesCsv(w, *FProc, seance); });
+}
+
+} // namespace kelvor

@@ -7,8 +7,8 @@
 // Mz[N.m] COPx[cm] COPy[cm]"; COPx is the medio-lateral coordinate, COPy the
 // antero-posterior one) and a plain CSV/TSV whose header names time, x and y
 // (optionally weight or Fz).
-#include "core/datetime.h"
-#include "core/errors.h"
+#include "base/datetime.h"
+#include "base/errors.h"
 
 #include <QByteArray>
 #include <QString>

@@ -359,7 +359,7 @@ private slots:
             QVERIFY(ListOf({QStringLiteral("good")})->SaveToFile(backup));
         const QByteArray damaged = kDecl + "<BaseList><BaseListItem Name=\"a\"/>"
                                            "<BaseListItem Name=\"b\"/><BaseListItem <\xff\xfe rest";
-        Write(file, damaged);
+        WriteFile(file, damaged);
         auto list = TBaseItem::Make<TBaseList>();
         QCOMPARE(list->LoadFromFile(file), withBackup);
         QVERIFY(list->FoundDamaged());
@@ -373,26 +373,26 @@ private slots:
         QCOMPARE(QFileInfo(copy).absolutePath(), QFileInfo(file).absolutePath());
         QVERIFY(QFileInfo(copy).fileName().startsWith(QStringLiteral("people.xml.")));
         QVERIFY(copy.endsWith(QStringLiteral(".damaged")));
-        QCOMPARE(Read(copy), damaged);
+        QCOMPARE(ReadFile(copy), damaged);
         QVERIFY(!list->DamagedCopyFailed());
         QVERIFY(list->SaveToFile(file));
         QCOMPARE(list->DamagedCopy(), copy); // once
-        QCOMPARE(Read(copy), damaged);
+        QCOMPARE(ReadFile(copy), damaged);
 
         // A second damaged load in the same second gets a name of its own.
-        Write(file, damaged);
+        WriteFile(file, damaged);
         auto again = TBaseItem::Make<TBaseList>();
         again->LoadFromFile(file);
         QVERIFY(again->KeepDamagedCopy());
         QVERIFY(again->DamagedCopy() != copy);
-        QCOMPARE(Read(again->DamagedCopy()), damaged);
-        QCOMPARE(Read(copy), damaged);
+        QCOMPARE(ReadFile(again->DamagedCopy()), damaged);
+        QCOMPARE(ReadFile(copy), damaged);
 
         // A good file, an empty one and a missing one are not copied.
         QVERIFY(ListOf({QStringLiteral("good")})->SaveToFile(file));
         QVERIFY(again->LoadFromFile(file));
         QVERIFY(!again->FoundDamaged());
-        Write(file, QByteArray());
+        WriteFile(file, QByteArray());
         again->LoadFromFile(file);
         QVERIFY(!again->FoundDamaged());
         QVERIFY(QFile::remove(file));

@@ -3,7 +3,7 @@
 // a platform reading, so they are corrected, stored and computed alike.
 #include "cliutil.h"
 #include "commands.h"
-#include "core/clock.h"
+#include "base/clock.h"
 #include "core/procedure.h"
 #include "core/zazolist.h"
 #include "exchange/copimport.h"

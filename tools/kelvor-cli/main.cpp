@@ -2,7 +2,7 @@
 // on the same core as the program.
 #include "commands.h"
 
-#include "app/widgets/verinfo.h"
+#include "app/verinfo.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

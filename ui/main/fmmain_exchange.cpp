@@ -2,10 +2,10 @@
 // shown, and the samples of a seance or of all seances.
 #include "fmmain.h"
 
-#include "app/prompt.h"
+#include "base/prompt.h"
 #include "core/procedure.h"
 #include "core/widgets/calcres.h"
-#include "core/widgets/stringgrid.h"
+#include "widgets/stringgrid.h"
 #include "exchange/csvwriter.h"
 #include "exchange/tables.h"
 #include "shell.h"

@@ -2,13 +2,13 @@
 // menus of the results table and of the seance list, the save dialog
 // proposing the procedure's name, and the files read back by an RFC 4180
 // splitter and by Python's csv module.
-#include "app/prompt.h"
+#include "base/prompt.h"
 #include "app/settingsfile.h"
-#include "core/clock.h"
+#include "base/clock.h"
 #include "core/procedure.h"
 #include "core/settings.h"
 #include "core/widgets/calcres.h"
-#include "core/widgets/stringgrid.h"
+#include "widgets/stringgrid.h"
 #include "core/zazolist.h"
 #include "directory/manlist.h"
 #include "tests/common/csvread.h"

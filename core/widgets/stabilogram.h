@@ -1,7 +1,15 @@
 #pragma once
 // The stabilogram: X(t) and Y(t) of every seance as two line series of one
 // chart. The main window shows it; the Word report draws it seance by seance.
+// A series holds the min/max envelope of its samples per pixel column of the
+// plot (core/envelope.h), rebuilt when the plot's width, the time axis or the
+// seances change: a 12,000 s seance draws like every sample at a fraction of
+// the points, and the samples stay only in their seance.
+#include "core/envelope.h"
+
+#include <QMetaObject>
 #include <QString>
+#include <vector>
 
 class QChart;
 class QLineSeries;
@@ -44,14 +52,39 @@ public:
     // Y(t) offset of a seance in mm: its nominal zero with NormalizeZero on.
     static double ZeroOffset(const TZazoList* ASeance);
 
+    // The grid the series were last built for, in device pixels.
+    const TEnvelopeGrid& Grid() const { return FGrid; }
+
+    // Device pixels per logical pixel of what AChart (a stabilogram's chart)
+    // is painted on next: the envelope keeps one column per device pixel.
+    // 0 follows the chart's view (1 without one). Takes effect at the next
+    // layout of the chart, or at once with Refresh.
+    static void SetPixelDensity(QChart* AChart, double ADensity);
+    // Brings the envelopes of AChart up to date with its layout now.
+    static void Refresh(QChart* AChart);
+
 private:
+    struct TCurves {
+        TZazoList* Seance;
+        QLineSeries* X;
+        QLineSeries* Y;
+    };
     void UpdateAxisRange();
+    TEnvelopeGrid CurrentGrid() const;
+    void Fill(const TCurves& ACurves);
+    // Rebuilds every envelope when the grid changed (or always with AForce).
+    void RefreshEnvelopes(bool AForce);
 
     QChart* FChart;
     bool FOwnsChart = true;
     QLineSeries* FSeries1;
     QValueAxis* FAxisBottom;
     QValueAxis* FAxisLeft;
+    std::vector<TCurves> FCurves;
+    TEnvelopeGrid FGrid;
+    double FDensity = 0;
+    bool FBatch = false; // Rebuild fills once at the end
+    QMetaObject::Connection FConnections[2];
 };
 
 } // namespace kelvor

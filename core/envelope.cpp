@@ -28,28 +28,12 @@ TColumnEnvelope::TColumnEnvelope(const TEnvelopeGrid& AGrid, std::size_t ASample
                                                                             AGrid.Columns) + 8)));
 }
 
-void TColumnEnvelope::Add(double t, double v)
+void TColumnEnvelope::StartColumn(std::int64_t AColumn, const TSample& ASample)
 {
-    if (FKeepAll) {
-        FPoints.append(QPointF(t, v));
-        return;
-    }
-    const TSample s{t, v, FIndex++};
-    const std::int64_t c = FGrid.Column(t);
-    if (!FOpen || c != FColumn) {
-        Flush();
-        FOpen = true;
-        FColumn = c;
-        FFirst = FMin = FMax = FLast = s;
-        return;
-    }
-    // Ties keep the earliest sample: the lowest and highest values are drawn
-    // where they were first reached.
-    if (v < FMin.V)
-        FMin = s;
-    if (v > FMax.V)
-        FMax = s;
-    FLast = s;
+    Flush();
+    FOpen = true;
+    FColumn = AColumn;
+    FFirst = FMin = FMax = FLast = ASample;
 }
 
 void TColumnEnvelope::Flush()

@@ -46,7 +46,26 @@ public:
     // is kept); the grid's Columns must be positive for any reduction.
     TColumnEnvelope(const TEnvelopeGrid& AGrid, std::size_t ASamples);
 
-    void Add(double t, double v);
+    void Add(double t, double v)
+    {
+        if (FKeepAll) {
+            FPoints.append(QPointF(t, v));
+            return;
+        }
+        const TSample s{t, v, FIndex++};
+        const std::int64_t c = FGrid.Column(t);
+        if (!FOpen || c != FColumn) {
+            StartColumn(c, s);
+            return;
+        }
+        // Ties keep the earliest sample: the lowest and highest values are
+        // drawn where they were first reached.
+        if (v < FMin.V)
+            FMin = s;
+        if (v > FMax.V)
+            FMax = s;
+        FLast = s;
+    }
     // The points in time order; the builder is empty afterwards.
     QList<QPointF> Take();
     bool KeepsEverySample() const { return FKeepAll; }
@@ -57,6 +76,7 @@ private:
         std::size_t Index;
     };
     void Flush();
+    void StartColumn(std::int64_t AColumn, const TSample& ASample);
 
     TEnvelopeGrid FGrid;
     bool FKeepAll;

@@ -232,7 +232,13 @@ public:
     QChart* Chart()
     {
         if (!FStabilogram) {
+            // Drawn into the report's pictures only: laid out at their size
+            // and pixels first, so the curves are built once for all pages.
             FStabilogram = std::make_unique<TStabilogram>();
+            QChart* chart = FStabilogram->Chart();
+            TStabilogram::SetPixelDensity(chart, WordPictureScale);
+            chart->resize(QSizeF(ReportChartSize));
+            if (chart->layout()) chart->layout()->activate();
             FStabilogram->Rebuild(FProc);
         }
         return FStabilogram->Chart();

@@ -70,8 +70,8 @@ void TFmMain::btnStartOperClick(QObject* Sender)
         if (fclsCalcRes)
             fclsCalcRes->UpdateData(nullptr);
         if (FProc) {
+            RemoveAllSeries(); // the curves read their seances: gone first
             FreeProcedure();
-            RemoveAllSeries();
         }
         FProc = new TZazoProcedure;
         FProc->SetDoctorFIO(Edit1->text());
@@ -139,8 +139,8 @@ void TFmMain::btnOpenProcClick()
     if (!ConfirmDiscard())
         return;
     if (FProc) {
+        RemoveAllSeries(); // the curves read their seances: gone first
         FreeProcedure();
-        RemoveAllSeries();
     }
     FProc = new TZazoProcedure;
     QString error;

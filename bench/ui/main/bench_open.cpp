@@ -93,13 +93,21 @@ void BM_OpenToUsable(benchmark::State& state)
     const double fileMB = QFile(file).size() / 1048576.0;
     TWindow w;
     const double before = StatusMB("VmRSS:");
-    for (auto _ : state)
+    double first = 0;
+    for (auto _ : state) {
         w.Open(file);
+        if (first == 0) {
+            state.PauseTiming();
+            first = StatusMB("VmRSS:");
+            state.ResumeTiming();
+        }
+    }
     if (!w.fm->LoadedData() || !w.fm->Proc() || w.fm->Proc()->Count() != state.range(0))
         state.SkipWithError("procedure not opened");
     state.counters["file_MB"] = fileMB;
     state.counters["rss_before_MB"] = before;
-    state.counters["rss_after_MB"] = StatusMB("VmRSS:");
+    state.counters["rss_first_open_MB"] = first;
+    state.counters["rss_after_MB"] = StatusMB("VmRSS:"); // after every iteration's opening
     state.counters["samples_MB"] =
         double(state.range(0)) * state.range(1) * 100 * sizeof(TZazoData) / 1048576.0;
 }

@@ -130,11 +130,9 @@ void TStabilogram::AddSeance(TZazoList* ASeance)
         return;
     const TEnvelopeGrid before = FGrid;
     UpdateAxisRange(); // a longer seance widens the time axis: every envelope anew
-    if (FGrid != before)
-        return;
-    if (CurrentGrid() != FGrid)
+    if (FGrid == before)
         RefreshEnvelopes(false);
-    else
+    if (FGrid == before) // nothing rebuilt: the new curves for the grid there is
         Fill(FCurves.back());
 }
 
@@ -196,6 +194,12 @@ void TStabilogram::SetPixelDensity(QChart* AChart, double ADensity)
         s->FDensity = ADensity;
 }
 
+double TStabilogram::PixelDensity(QChart* AChart)
+{
+    const TStabilogram* s = OwnerOf(AChart);
+    return s ? s->FDensity : 0;
+}
+
 void TStabilogram::Refresh(QChart* AChart)
 {
     if (TStabilogram* s = OwnerOf(AChart))
@@ -217,7 +221,15 @@ void TStabilogram::RefreshEnvelopes(bool AForce)
     const TEnvelopeGrid g = CurrentGrid();
     if (!AForce && g == FGrid)
         return;
+    // A chart drawn into a picture at another size is given back its old
+    // geometry, which may be none (a chart shown nowhere): the curves built
+    // for the picture stay for the next one rather than being built anew for
+    // no plot at all.
+    if (!AForce && !(FChart->plotArea().width() > 0) && FGrid.Columns > 0 &&
+        FAxisBottom->min() == FGridAxis.first && FAxisBottom->max() == FGridAxis.second)
+        return;
     FGrid = g;
+    FGridAxis = {FAxisBottom->min(), FAxisBottom->max()};
     for (const TCurves& k : FCurves)
         Fill(k);
 }

@@ -9,6 +9,7 @@
 
 #include <QMetaObject>
 #include <QString>
+#include <utility>
 #include <vector>
 
 class QChart;
@@ -60,6 +61,7 @@ public:
     // 0 follows the chart's view (1 without one). Takes effect at the next
     // layout of the chart, or at once with Refresh.
     static void SetPixelDensity(QChart* AChart, double ADensity);
+    static double PixelDensity(QChart* AChart);
     // Brings the envelopes of AChart up to date with its layout now.
     static void Refresh(QChart* AChart);
 
@@ -82,6 +84,7 @@ private:
     QValueAxis* FAxisLeft;
     std::vector<TCurves> FCurves;
     TEnvelopeGrid FGrid;
+    std::pair<double, double> FGridAxis{0, 0}; // the time axis FGrid was built for
     double FDensity = 0;
     bool FBatch = false; // Rebuild fills once at the end
     QMetaObject::Connection FConnections[2];

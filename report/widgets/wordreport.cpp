@@ -69,15 +69,16 @@ void PaintChart(QChart* AChart, QPainter* APainter, QSize ASize)
         QChart* Chart;
         QRectF Geometry;
         std::unique_ptr<QGraphicsScene> OwnScene;
+        double Density;
         ~TRestore()
         {
-            TStabilogram::SetPixelDensity(Chart, 0);
+            TStabilogram::SetPixelDensity(Chart, Density);
             Chart->setGeometry(Geometry);
             if (Chart->layout()) Chart->layout()->activate();
             if (!OwnScene) TStabilogram::Refresh(Chart); // a shown chart at once
             if (OwnScene) OwnScene->removeItem(Chart); // the scene must not free the chart
         }
-    } restore{AChart, AChart->geometry(), nullptr};
+    } restore{AChart, AChart->geometry(), nullptr, TStabilogram::PixelDensity(AChart)};
     TStabilogram::SetPixelDensity(AChart, APainter->device()->devicePixelRatioF());
 
     QGraphicsScene* scene = AChart->scene();
@@ -232,13 +233,7 @@ public:
     QChart* Chart()
     {
         if (!FStabilogram) {
-            // Drawn into the report's pictures only: laid out at their size
-            // and pixels first, so the curves are built once for all pages.
             FStabilogram = std::make_unique<TStabilogram>();
-            QChart* chart = FStabilogram->Chart();
-            TStabilogram::SetPixelDensity(chart, WordPictureScale);
-            chart->resize(QSizeF(ReportChartSize));
-            if (chart->layout()) chart->layout()->activate();
             FStabilogram->Rebuild(FProc);
         }
         return FStabilogram->Chart();

@@ -70,6 +70,26 @@ QImage DrawingImage(const TReport& AReport, const TNode& ADrawing)
     return QImage();
 }
 
+// Inked pixels of AInk with no inked pixel of AOther within ARadius.
+int InkMissing(const QImage& AInk, const QImage& AOther, int ARadius)
+{
+    const QRgb white = qRgb(255, 255, 255);
+    int n = 0;
+    for (int y = 0; y < AInk.height(); ++y)
+        for (int x = 0; x < AInk.width(); ++x) {
+            if (AInk.pixel(x, y) == white) continue;
+            bool found = false;
+            for (int dy = -ARadius; dy <= ARadius && !found; ++dy)
+                for (int dx = -ARadius; dx <= ARadius && !found; ++dx) {
+                    const int u = x + dx, v = y + dy;
+                    found = u >= 0 && v >= 0 && u < AOther.width() && v < AOther.height() &&
+                            AOther.pixel(u, v) != white;
+                }
+            n += !found;
+        }
+    return n;
+}
+
 // Seance ASeance's page as the report draws it, but from every sample.
 QImage EverySamplePage(TZazoProcedure* AProc, int ASeance)
 {
@@ -130,8 +150,10 @@ private slots:
         QCOMPARE(seances.size(), 2);
         for (const TNode* row : seances)
             QVERIFY(CellText(*Cells(*row)[0]).contains(QStringLiteral("Длительность сеанса: 12000")));
-        // The results: the names and both seances' columns.
-        QCOMPARE(Cells(*Rows(*tables[2])[0]).size(), 3);
+        // The results: names, designations and both seances' columns, a row
+        // per parameter.
+        QCOMPARE(Cells(*Rows(*tables[2])[0]).size(), 4);
+        QCOMPARE(Rows(*tables[2]).size(), proc->Items(0)->ValueCount() + 1);
 
         QList<const TNode*> charts;
         for (const TNode* p : rep.Paragraphs())
@@ -153,8 +175,11 @@ private slots:
                 }
             qInfo("page %d: %d of %d pixels differ from every sample drawn, by at most %d", i + 1,
                   differ, page.width() * page.height(), maxDelta);
-            QVERIFY(differ <= page.width() * page.height() / 200);
-            QVERIFY(maxDelta <= 96);
+            // The antialiased edge shades only (see the stabilogram's test):
+            // every inked pixel has ink of the other picture beside it.
+            QCOMPARE(InkMissing(page, full, 1), 0);
+            QCOMPARE(InkMissing(full, page, 1), 0);
+            QVERIFY(differ <= page.width() * page.height() / 50);
         }
     }
 

@@ -200,6 +200,12 @@ double TStabilogram::PixelDensity(QChart* AChart)
     return s ? s->FDensity : 0;
 }
 
+void TStabilogram::HoldEnvelopes(QChart* AChart, bool AHold)
+{
+    if (TStabilogram* s = OwnerOf(AChart))
+        s->FHold = AHold;
+}
+
 void TStabilogram::Refresh(QChart* AChart)
 {
     if (TStabilogram* s = OwnerOf(AChart))
@@ -217,6 +223,8 @@ void TStabilogram::Fill(const TCurves& ACurves)
 void TStabilogram::RefreshEnvelopes(bool AForce)
 {
     if (FBatch)
+        return;
+    if (FHold && !AForce)
         return;
     const TEnvelopeGrid g = CurrentGrid();
     if (!AForce && g == FGrid)

@@ -64,6 +64,9 @@ public:
     static double PixelDensity(QChart* AChart);
     // Brings the envelopes of AChart up to date with its layout now.
     static void Refresh(QChart* AChart);
+    // While held, layouts of AChart leave its envelopes as they are (a chart
+    // drawn into pictures and given back a geometry nobody looks at).
+    static void HoldEnvelopes(QChart* AChart, bool AHold);
 
 private:
     struct TCurves {
@@ -86,6 +89,7 @@ private:
     TEnvelopeGrid FGrid;
     std::pair<double, double> FGridAxis{0, 0}; // the time axis FGrid was built for
     double FDensity = 0;
+    bool FHold = false;
     bool FBatch = false; // Rebuild fills once at the end
     QMetaObject::Connection FConnections[2];
 };

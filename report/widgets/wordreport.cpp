@@ -73,8 +73,12 @@ void PaintChart(QChart* AChart, QPainter* APainter, QSize ASize)
         ~TRestore()
         {
             TStabilogram::SetPixelDensity(Chart, Density);
+            // A chart in no scene is painted nowhere: its curves stay built
+            // for the pictures, the next page's most likely need.
+            TStabilogram::HoldEnvelopes(Chart, OwnScene != nullptr);
             Chart->setGeometry(Geometry);
             if (Chart->layout()) Chart->layout()->activate();
+            TStabilogram::HoldEnvelopes(Chart, false);
             if (!OwnScene) TStabilogram::Refresh(Chart); // a shown chart at once
             if (OwnScene) OwnScene->removeItem(Chart); // the scene must not free the chart
         }

@@ -62,11 +62,19 @@ TSeanceEnvelope BuildSeanceEnvelope(const TZazoList& ASeance, const TEnvelopeGri
 {
     const std::size_t n = static_cast<std::size_t>(ASeance.Count());
     TColumnEnvelope xs(AGrid, n), ys(AGrid, n);
+    const bool keepAll = xs.KeepsEverySample();
     ASeance.ForEachRun([&](const TZazoData* d, std::size_t count) {
         for (std::size_t i = 0; i < count; ++i) {
             const double t = d[i].FS / 1000.0;
-            xs.Add(t, d[i].FX / 1000.0);
-            ys.Add(t, d[i].FY / 1000.0 + AYOffset);
+            if (keepAll) {
+                xs.Add(t, d[i].FX / 1000.0);
+                ys.Add(t, d[i].FY / 1000.0 + AYOffset);
+            } else {
+                // Both curves share the time base: one column per sample.
+                const std::int64_t c = AGrid.Column(t);
+                xs.AddInColumn(c, t, d[i].FX / 1000.0);
+                ys.AddInColumn(c, t, d[i].FY / 1000.0 + AYOffset);
+            }
         }
     });
     return {xs.Take(), ys.Take()};

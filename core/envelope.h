@@ -48,12 +48,16 @@ public:
 
     void Add(double t, double v)
     {
-        if (FKeepAll) {
+        if (FKeepAll)
             FPoints.append(QPointF(t, v));
-            return;
-        }
+        else
+            AddInColumn(FGrid.Column(t), t, v);
+    }
+    // Add for a sample whose column (FGrid.Column(t)) is known, when series of
+    // one time base share it; not for a builder that keeps every sample.
+    void AddInColumn(std::int64_t c, double t, double v)
+    {
         const TSample s{t, v, FIndex++};
-        const std::int64_t c = FGrid.Column(t);
         if (!FOpen || c != FColumn) {
             StartColumn(c, s);
             return;

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-namespace kelvor {
+namespace kelvor
+{
 
 TEnvelopeGrid TEnvelopeGrid::ForAxis(double ATMin, double ATMax, double ALeft, double AWidth)
 {
@@ -23,9 +24,9 @@ TColumnEnvelope::TColumnEnvelope(const TEnvelopeGrid& AGrid, std::size_t ASample
       FKeepAll(AGrid.Columns <= 0 || !(AGrid.Scale > 0) ||
                ASamples < std::size_t(KeepAllBelow) * std::size_t(AGrid.Columns))
 {
-    FPoints.reserve(FKeepAll ? qsizetype(ASamples)
-                             : qsizetype(std::min<std::size_t>(ASamples, 4 * std::size_t(
-                                                                            AGrid.Columns) + 8)));
+    FPoints.reserve(
+        FKeepAll ? qsizetype(ASamples)
+                 : qsizetype(std::min<std::size_t>(ASamples, 4 * std::size_t(AGrid.Columns) + 8)));
 }
 
 void TColumnEnvelope::StartColumn(std::int64_t AColumn, const TSample& ASample)
@@ -38,14 +39,12 @@ void TColumnEnvelope::StartColumn(std::int64_t AColumn, const TSample& ASample)
 
 void TColumnEnvelope::Flush()
 {
-    if (!FOpen)
-        return;
+    if (!FOpen) return;
     FOpen = false;
     TSample p[4] = {FFirst, FMin, FMax, FLast};
     std::sort(p, p + 4, [](const TSample& a, const TSample& b) { return a.Index < b.Index; });
     for (int i = 0; i < 4; ++i)
-        if (i == 0 || p[i].Index != p[i - 1].Index)
-            FPoints.append(QPointF(p[i].T, p[i].V));
+        if (i == 0 || p[i].Index != p[i - 1].Index) FPoints.append(QPointF(p[i].T, p[i].V));
 }
 
 QList<QPointF> TColumnEnvelope::Take()

@@ -13,7 +13,8 @@
 #include <cstdint>
 #include <vector>
 
-namespace kelvor {
+namespace kelvor
+{
 
 class TZazoList;
 
@@ -38,7 +39,8 @@ struct TEnvelopeGrid {
 };
 
 // Builds the envelope of one series from samples added in time order.
-class TColumnEnvelope {
+class TColumnEnvelope
+{
 public:
     static constexpr int KeepAllBelow = 4; // samples per column
 
@@ -64,10 +66,8 @@ public:
         }
         // Ties keep the earliest sample: the lowest and highest values are
         // drawn where they were first reached.
-        if (v < FMin.V)
-            FMin = s;
-        if (v > FMax.V)
-            FMax = s;
+        if (v < FMin.V) FMin = s;
+        if (v > FMax.V) FMax = s;
         FLast = s;
     }
     // The points in time order; the builder is empty afterwards.

@@ -12,7 +12,8 @@
 
 using namespace kelvor;
 
-namespace {
+namespace
+{
 
 TZazoList& Seance(int ASeconds)
 {
@@ -41,8 +42,12 @@ void BM_Envelope(benchmark::State& state)
     state.counters["points"] = double(points);
     state.SetItemsProcessed(state.iterations() * z.Count());
 }
-BENCHMARK(BM_Envelope)->Args({12000, 500})->Args({12000, 1000})->Args({12000, 4000})
-    ->Args({60, 1000})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Envelope)
+    ->Args({12000, 500})
+    ->Args({12000, 1000})
+    ->Args({12000, 4000})
+    ->Args({60, 1000})
+    ->Unit(benchmark::kMillisecond);
 
 // What the chart received before: both curves with every sample.
 void BM_EverySamplePoints(benchmark::State& state)

@@ -14,7 +14,8 @@
 
 using namespace kelvor;
 
-namespace {
+namespace
+{
 
 struct TSeries {
     std::vector<double> T, V;
@@ -61,7 +62,8 @@ qint64 ColumnOf(double t, double tMin, double tMax, double left, double width)
 
 } // namespace
 
-class TestEnvelope : public QObject {
+class TestEnvelope : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -76,12 +78,11 @@ private slots:
         QTest::addColumn<bool>("keepsAll");
 
         QTest::newRow("random") << "random" << 200000 << 0.0 << -1.0 << 47.5 << 700.0 << false;
-        QTest::newRow("random, narrower") << "random" << 200000 << 0.0 << -1.0 << 47.5 << 333.0
-                                          << false;
+        QTest::newRow("random, narrower")
+            << "random" << 200000 << 0.0 << -1.0 << 47.5 << 333.0 << false;
         QTest::newRow("random, axis starts later (columns left of the plot)")
             << "random" << 200000 << 600.0 << 1500.0 << 12.25 << 500.0 << false;
-        QTest::newRow("single spike") << "spike" << 120000 << 0.0 << -1.0 << 30.0 << 640.0
-                                      << false;
+        QTest::newRow("single spike") << "spike" << 120000 << 0.0 << -1.0 << 30.0 << 640.0 << false;
         QTest::newRow("single dip") << "dip" << 120000 << 0.0 << -1.0 << 30.0 << 640.0 << false;
         QTest::newRow("constant") << "constant" << 50000 << 0.0 << -1.0 << 10.0 << 400.0 << false;
         QTest::newRow("alternating extremes")
@@ -92,8 +93,8 @@ private slots:
             << "random" << 300 << 0.0 << -1.0 << 47.5 << 700.0 << true;
         QTest::newRow("just under four per column")
             << "random" << 4 * 700 - 1 << 0.0 << -1.0 << 47.5 << 700.0 << true;
-        QTest::newRow("four per column") << "random" << 4 * 700 << 0.0 << -1.0 << 47.5 << 700.0
-                                         << false;
+        QTest::newRow("four per column")
+            << "random" << 4 * 700 << 0.0 << -1.0 << 47.5 << 700.0 << false;
         QTest::newRow("no width yet") << "random" << 5000 << 0.0 << -1.0 << 0.0 << 0.0 << true;
     }
 
@@ -107,8 +108,7 @@ private slots:
         QFETCH(double, width);
         QFETCH(bool, keepsAll);
         const TSeries s = Make(kind, samples);
-        if (tMax < 0)
-            tMax = s.T.back();
+        if (tMax < 0) tMax = s.T.back();
         const TEnvelopeGrid grid = TEnvelopeGrid::ForAxis(tMin, tMax, left, width);
         TColumnEnvelope env(grid, s.T.size());
         QCOMPARE(env.KeepsEverySample(), keepsAll);

@@ -21,14 +21,14 @@
 
 using namespace kelvor;
 
-namespace {
+namespace
+{
 
 // Resident and peak resident memory of this process, MB.
 double StatusMB(const char* AKey)
 {
     QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
+    if (!f.open(QIODevice::ReadOnly)) return 0;
     for (const QByteArray& line : f.readAll().split('\n'))
         if (line.startsWith(AKey))
             return line.mid(int(qstrlen(AKey))).trimmed().split(' ').value(0).toDouble() / 1024;
@@ -44,8 +44,7 @@ struct TFixture {
         auto& f = files[{ASeances, ASeconds}];
         if (f.isEmpty()) {
             f = dir.filePath(QStringLiteral("p%1x%2.std").arg(ASeances).arg(ASeconds));
-            if (!bench::MakeLongProcedure(f, ASeances, ASeconds))
-                f.clear();
+            if (!bench::MakeLongProcedure(f, ASeances, ASeconds)) f.clear();
         }
         return f;
     }
@@ -111,14 +110,8 @@ void BM_OpenToUsable(benchmark::State& state)
     state.counters["samples_MB"] =
         double(state.range(0)) * state.range(1) * 100 * sizeof(TZazoData) / 1048576.0;
 }
-BENCHMARK(BM_OpenToUsable)
-    ->Args({2, 12000})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-BENCHMARK(BM_OpenToUsable)
-    ->Args({2, 60})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(20);
+BENCHMARK(BM_OpenToUsable)->Args({2, 12000})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenToUsable)->Args({2, 60})->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // With the procedure open: shows the stabilogram page and paints it, then
 // back to the first page; and a resize of the window on the stabilogram page.
@@ -161,8 +154,8 @@ BENCHMARK(BM_StabilogramResize)->Args({2, 60})->Unit(benchmark::kMillisecond)->I
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
-                                                                      : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

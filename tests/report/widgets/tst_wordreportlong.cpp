@@ -24,7 +24,8 @@
 using namespace kelvor;
 using namespace kelvor::test;
 
-namespace {
+namespace
+{
 
 constexpr int Seconds = 12000;
 
@@ -149,7 +150,8 @@ private slots:
         const QList<const TNode*> seances = Rows(*tables[1]);
         QCOMPARE(seances.size(), 2);
         for (const TNode* row : seances)
-            QVERIFY(CellText(*Cells(*row)[0]).contains(QStringLiteral("Длительность сеанса: 12000")));
+            QVERIFY(
+                CellText(*Cells(*row)[0]).contains(QStringLiteral("Длительность сеанса: 12000")));
         // The results: names, designations and both seances' columns, a row
         // per parameter.
         QCOMPARE(Cells(*Rows(*tables[2])[0]).size(), 4);
@@ -161,7 +163,8 @@ private slots:
         QCOMPARE(charts.size(), 2);
         for (int i = 0; i < 2; ++i) {
             const QImage page = DrawingImage(rep, *charts[i]).convertToFormat(QImage::Format_RGB32);
-            const QImage full = EverySamplePage(proc.get(), i).convertToFormat(QImage::Format_RGB32);
+            const QImage full =
+                EverySamplePage(proc.get(), i).convertToFormat(QImage::Format_RGB32);
             QCOMPARE(page.size(), full.size());
             int differ = 0, maxDelta = 0;
             for (int y = 0; y < page.height(); ++y)
@@ -169,9 +172,9 @@ private slots:
                     const QRgb a = page.pixel(x, y), b = full.pixel(x, y);
                     if (a == b) continue;
                     ++differ;
-                    maxDelta = std::max({maxDelta, std::abs(qRed(a) - qRed(b)),
-                                         std::abs(qGreen(a) - qGreen(b)),
-                                         std::abs(qBlue(a) - qBlue(b))});
+                    maxDelta =
+                        std::max({maxDelta, std::abs(qRed(a) - qRed(b)),
+                                  std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
                 }
             qInfo("page %d: %d of %d pixels differ from every sample drawn, by at most %d", i + 1,
                   differ, page.width() * page.height(), maxDelta);
@@ -193,12 +196,12 @@ private slots:
         QString error;
         const QString pdf = ConvertToPdf(soffice, docx, &error);
         QVERIFY2(!pdf.isNull(), qPrintable(error));
-        const QString text =
-            RunTool(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, 30000, &error);
+        const QString text = RunTool(
+            pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, 30000, &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        for (const char* s : {"КЕЛЬВОРИЧЕСКОЕ ИССЛЕДОВАНИЕ", "Сидоров Семён",
-                              "Длительность сеанса: 12000", "Стабилограммы", "Сеанс 1", "Сеанс 2",
-                              "Результаты", "Время сеанса"})
+        for (const char* s :
+             {"КЕЛЬВОРИЧЕСКОЕ ИССЛЕДОВАНИЕ", "Сидоров Семён", "Длительность сеанса: 12000",
+              "Стабилограммы", "Сеанс 1", "Сеанс 2", "Результаты", "Время сеанса"})
             QVERIFY2(text.contains(QString::fromUtf8(s)), s);
         const QString images = RunTool(pdfimages, {QStringLiteral("-list"), pdf}, 30000, &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));

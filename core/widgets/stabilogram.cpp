@@ -6,12 +6,26 @@
 #include "core/zazolist.h"
 
 #include <QChart>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QLegend>
 #include <QLineSeries>
 #include <QValueAxis>
 #include <cmath>
 
 namespace kelvor {
+
+namespace {
+// The chart's link back to its stabilogram, for the report's pictures.
+constexpr char OwnerProperty[] = "kelvorStabilogram";
+constexpr double UnlaidColumns = 1024;
+
+TStabilogram* OwnerOf(QChart* AChart)
+{
+    return AChart ? static_cast<TStabilogram*>(AChart->property(OwnerProperty).value<void*>())
+                  : nullptr;
+}
+} // namespace
 
 TStabilogram::TStabilogram()
 {
@@ -34,10 +48,21 @@ TStabilogram::TStabilogram()
     FChart->addSeries(FSeries1);
     FSeries1->attachAxis(FAxisBottom);
     FSeries1->attachAxis(FAxisLeft);
+    // The envelopes follow the plot: a new width or time range rebuilds them
+    // (both signals arrive during the layout, before anything is painted).
+    FChart->setProperty(OwnerProperty, QVariant::fromValue<void*>(this));
+    FConnections[0] =
+        QObject::connect(FChart, &QChart::plotAreaChanged, FChart, [this] { RefreshEnvelopes(false); });
+    FConnections[1] = QObject::connect(FAxisBottom, &QValueAxis::rangeChanged, FChart,
+                                       [this] { RefreshEnvelopes(false); });
 }
 
 TStabilogram::~TStabilogram()
 {
+    // A chart handed to a view outlives the stabilogram: it must not call back.
+    for (const QMetaObject::Connection& c : FConnections)
+        QObject::disconnect(c);
+    FChart->setProperty(OwnerProperty, QVariant());
     if (FOwnsChart)
         delete FChart;
 }
@@ -71,6 +96,7 @@ void TStabilogram::Clear(TZazoProcedure* AProc)
 {
     FChart->removeAllSeries();
     FSeries1 = nullptr;
+    FCurves.clear();
     if (AProc) {
         for (int i = 0; i < AProc->Count(); ++i) {
             AProc->Items(i)->SetXSer(nullptr);
@@ -93,26 +119,21 @@ void TStabilogram::AddSeance(TZazoList* ASeance)
     ASeance->SetXSer(xs);
     ASeance->SetYSer(ys);
 
-    const double z = ZeroOffset(ASeance);
-    QList<QPointF> xp, yp;
-    xp.reserve(ASeance->Count());
-    yp.reserve(ASeance->Count());
-    ASeance->ForEachRun([&](const TZazoData* d, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i) {
-            const double t = d[i].FS / 1000.0;
-            xp.append(QPointF(t, d[i].FX / 1000.0));
-            yp.append(QPointF(t, d[i].FY / 1000.0 + z));
-        }
-    });
-    xs->replace(xp);
-    ys->replace(yp);
+    FCurves.push_back({ASeance, xs, ys});
     for (QLineSeries* s : {xs, ys}) {
         FChart->addSeries(s);
         s->attachAxis(FAxisBottom);
         s->attachAxis(FAxisLeft);
         s->setVisible(ASeance->Enabled());
     }
-    UpdateAxisRange();
+    if (FBatch)
+        return;
+    const TEnvelopeGrid before = FGrid;
+    UpdateAxisRange(); // a longer seance widens the time axis: every envelope anew
+    if (FGrid == before)
+        RefreshEnvelopes(false);
+    if (FGrid == before) // nothing rebuilt: the new curves for the grid there is
+        Fill(FCurves.back());
 }
 
 void TStabilogram::Rebuild(TZazoProcedure* AProc)
@@ -120,8 +141,12 @@ void TStabilogram::Rebuild(TZazoProcedure* AProc)
     Clear(AProc);
     if (!AProc)
         return;
+    FBatch = true;
     for (int i = 0; i < AProc->Count(); ++i)
         AddSeance(AProc->Items(i));
+    FBatch = false;
+    UpdateAxisRange();
+    RefreshEnvelopes(true);
 }
 
 void TStabilogram::SetSeanceActive(TZazoList* ASeance, bool AActive)
@@ -136,12 +161,85 @@ void TStabilogram::UpdateAxisRange()
 {
     // Automatic range of the time axis: from 0 to the longest seance.
     double maxT = 0;
-    for (QAbstractSeries* s : FChart->series()) {
-        auto* ls = static_cast<QLineSeries*>(s);
-        if (ls->count() > 0)
-            maxT = std::max(maxT, ls->at(ls->count() - 1).x());
-    }
+    for (const TCurves& k : FCurves)
+        if (k.Seance->Count() > 0)
+            maxT = std::max(maxT, k.Seance->Items(k.Seance->Count() - 1)->FS / 1000.0);
     FAxisBottom->setRange(0, maxT > 0 ? maxT : 1);
+}
+
+TEnvelopeGrid TStabilogram::CurrentGrid() const
+{
+    double density = FDensity;
+    if (!(density > 0)) {
+        density = 1;
+        if (FChart->scene() && !FChart->scene()->views().isEmpty())
+            density = FChart->scene()->views().constFirst()->devicePixelRatioF();
+    }
+    // Columns of device pixels: at four device pixels a logical one, a
+    // column a logical pixel wide would blur the peaks a real one shows.
+    const QRectF plot = FChart->plotArea();
+    if (!(plot.width() > 0)) {
+        // Not laid out yet (a page never shown): a coarse envelope, so the
+        // series hold their seance's ends and peaks until the first layout.
+        return TEnvelopeGrid::ForAxis(FAxisBottom->min(), FAxisBottom->max(), 0,
+                                      UnlaidColumns);
+    }
+    return TEnvelopeGrid::ForAxis(FAxisBottom->min(), FAxisBottom->max(), plot.left() * density,
+                                  plot.width() * density);
+}
+
+void TStabilogram::SetPixelDensity(QChart* AChart, double ADensity)
+{
+    if (TStabilogram* s = OwnerOf(AChart))
+        s->FDensity = ADensity;
+}
+
+double TStabilogram::PixelDensity(QChart* AChart)
+{
+    const TStabilogram* s = OwnerOf(AChart);
+    return s ? s->FDensity : 0;
+}
+
+void TStabilogram::HoldEnvelopes(QChart* AChart, bool AHold)
+{
+    if (TStabilogram* s = OwnerOf(AChart))
+        s->FHold = AHold;
+}
+
+void TStabilogram::Refresh(QChart* AChart)
+{
+    if (TStabilogram* s = OwnerOf(AChart))
+        s->RefreshEnvelopes(false);
+}
+
+void TStabilogram::Fill(const TCurves& ACurves)
+{
+    const TSeanceEnvelope e = BuildSeanceEnvelope(*ACurves.Seance, FGrid,
+                                                  ZeroOffset(ACurves.Seance));
+    ACurves.X->replace(e.X);
+    ACurves.Y->replace(e.Y);
+}
+
+void TStabilogram::RefreshEnvelopes(bool AForce)
+{
+    if (FBatch)
+        return;
+    if (FHold && !AForce)
+        return;
+    const TEnvelopeGrid g = CurrentGrid();
+    if (!AForce && g == FGrid)
+        return;
+    // A chart drawn into a picture at another size is given back its old
+    // geometry, which may be none (a chart shown nowhere): the curves built
+    // for the picture stay for the next one rather than being built anew for
+    // no plot at all.
+    if (!AForce && !(FChart->plotArea().width() > 0) && FGrid.Columns > 0 &&
+        FAxisBottom->min() == FGridAxis.first && FAxisBottom->max() == FGridAxis.second)
+        return;
+    FGrid = g;
+    FGridAxis = {FAxisBottom->min(), FAxisBottom->max()};
+    for (const TCurves& k : FCurves)
+        Fill(k);
 }
 
 } // namespace kelvor

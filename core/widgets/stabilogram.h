@@ -1,7 +1,16 @@
 #pragma once
 // The stabilogram: X(t) and Y(t) of every seance as two line series of one
 // chart. The main window shows it; the Word report draws it seance by seance.
+// A series holds the min/max envelope of its samples per pixel column of the
+// plot (core/envelope.h), rebuilt when the plot's width, the time axis or the
+// seances change: a 12,000 s seance draws like every sample at a fraction of
+// the points, and the samples stay only in their seance.
+#include "core/envelope.h"
+
+#include <QMetaObject>
 #include <QString>
+#include <utility>
+#include <vector>
 
 class QChart;
 class QLineSeries;
@@ -44,14 +53,45 @@ public:
     // Y(t) offset of a seance in mm: its nominal zero with NormalizeZero on.
     static double ZeroOffset(const TZazoList* ASeance);
 
+    // The grid the series were last built for, in device pixels.
+    const TEnvelopeGrid& Grid() const { return FGrid; }
+
+    // Device pixels per logical pixel of what AChart (a stabilogram's chart)
+    // is painted on next: the envelope keeps one column per device pixel.
+    // 0 follows the chart's view (1 without one). Takes effect at the next
+    // layout of the chart, or at once with Refresh.
+    static void SetPixelDensity(QChart* AChart, double ADensity);
+    static double PixelDensity(QChart* AChart);
+    // Brings the envelopes of AChart up to date with its layout now.
+    static void Refresh(QChart* AChart);
+    // While held, layouts of AChart leave its envelopes as they are (a chart
+    // drawn into pictures and given back a geometry nobody looks at).
+    static void HoldEnvelopes(QChart* AChart, bool AHold);
+
 private:
+    struct TCurves {
+        TZazoList* Seance;
+        QLineSeries* X;
+        QLineSeries* Y;
+    };
     void UpdateAxisRange();
+    TEnvelopeGrid CurrentGrid() const;
+    void Fill(const TCurves& ACurves);
+    // Rebuilds every envelope when the grid changed (or always with AForce).
+    void RefreshEnvelopes(bool AForce);
 
     QChart* FChart;
     bool FOwnsChart = true;
     QLineSeries* FSeries1;
     QValueAxis* FAxisBottom;
     QValueAxis* FAxisLeft;
+    std::vector<TCurves> FCurves;
+    TEnvelopeGrid FGrid;
+    std::pair<double, double> FGridAxis{0, 0}; // the time axis FGrid was built for
+    double FDensity = 0;
+    bool FHold = false;
+    bool FBatch = false; // Rebuild fills once at the end
+    QMetaObject::Connection FConnections[2];
 };
 
 } // namespace kelvor

@@ -62,19 +62,29 @@ QString ShortDate(TDateTime AValue)
 
 // Draws the chart at ASize, as if its view had that size, and puts the chart
 // back as it was. A chart outside any scene (no window) gets one for the call.
+// A stabilogram's curves are envelopes per device pixel column: built for the
+// picture's pixels while it is drawn, for the view's again afterwards.
 void PaintChart(QChart* AChart, QPainter* APainter, QSize ASize)
 {
     struct TRestore {
         QChart* Chart;
         QRectF Geometry;
         std::unique_ptr<QGraphicsScene> OwnScene;
+        double Density;
         ~TRestore()
         {
+            TStabilogram::SetPixelDensity(Chart, Density);
+            // A chart in no scene is painted nowhere: its curves stay built
+            // for the pictures, the next page's most likely need.
+            TStabilogram::HoldEnvelopes(Chart, OwnScene != nullptr);
             Chart->setGeometry(Geometry);
             if (Chart->layout()) Chart->layout()->activate();
+            TStabilogram::HoldEnvelopes(Chart, false);
+            if (!OwnScene) TStabilogram::Refresh(Chart); // a shown chart at once
             if (OwnScene) OwnScene->removeItem(Chart); // the scene must not free the chart
         }
-    } restore{AChart, AChart->geometry(), nullptr};
+    } restore{AChart, AChart->geometry(), nullptr, TStabilogram::PixelDensity(AChart)};
+    TStabilogram::SetPixelDensity(AChart, APainter->device()->devicePixelRatioF());
 
     QGraphicsScene* scene = AChart->scene();
     if (!scene) {
@@ -84,6 +94,7 @@ void PaintChart(QChart* AChart, QPainter* APainter, QSize ASize)
     }
     AChart->setGeometry(QRectF(restore.Geometry.topLeft(), QSizeF(ASize)));
     if (AChart->layout()) AChart->layout()->activate();
+    TStabilogram::Refresh(AChart);
     scene->render(APainter, QRectF(QPointF(0, 0), QSizeF(ASize)),
                   AChart->mapRectToScene(AChart->rect()), Qt::IgnoreAspectRatio);
 }

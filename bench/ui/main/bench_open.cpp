@@ -5,7 +5,7 @@
 // two of 60 s. The procedure file is made at start in a temporary folder.
 #include "../../common/longprocedure.h"
 
-#include "app/prompt.h"
+#include "base/prompt.h"
 #include "ui/main/fmmain.h"
 
 #include <QApplication>

@@ -12,7 +12,10 @@ QString GetCommandLineText(const QStringList& AArguments)
     return text;
 }
 
-QString GetCommandLineText() { return GetCommandLineText(QCoreApplication::arguments()); }
+QString GetCommandLineText()
+{
+    return GetCommandLineText(QCoreApplication::arguments());
+}
 
 QString ParseSwitchName(QString& AText)
 {

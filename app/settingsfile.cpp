@@ -28,7 +28,10 @@ TSettingsValues& Settings()
     return values;
 }
 
-QString SettingsFileName() { return DataFilePath(QStringLiteral(".ini")); }
+QString SettingsFileName()
+{
+    return DataFilePath(QStringLiteral(".ini"));
+}
 
 void ReadSettingsText(const QByteArray& bytes)
 {

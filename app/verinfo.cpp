@@ -10,11 +10,9 @@
 #include <algorithm>
 #include <functional>
 
-namespace kelvor
-{
+namespace kelvor {
 
-namespace
-{
+namespace {
 
 std::uint32_t Get16(const unsigned char* p)
 {
@@ -39,7 +37,8 @@ TFound FindBlock(const unsigned char* data, qint64 size, QByteArray& payload)
     const std::boyer_moore_horspool_searcher searcher(kMagic.begin(), kMagic.end());
     for (const unsigned char* p = data;;) {
         p = std::search(p, end, searcher);
-        if (p == end) break;
+        if (p == end)
+            break;
         if (end - p >= qint64(kHeaderSize)) {
             const std::uint32_t length = Get32(p + kMagic.size());
             const std::uint32_t complement = Get32(p + kMagic.size() + 4);
@@ -70,11 +69,13 @@ bool ForEachRecord(const QByteArray& payload,
     const auto* p = reinterpret_cast<const unsigned char*>(payload.constData());
     qsizetype pos = 0;
     while (pos < payload.size()) {
-        if (payload.size() - pos < 6) return false;
+        if (payload.size() - pos < 6)
+            return false;
         const auto tag = static_cast<std::uint16_t>(Get16(p + pos));
         const std::uint32_t size = Get32(p + pos + 2);
         pos += 6;
-        if (size > std::uint64_t(payload.size() - pos)) return false;
+        if (size > std::uint64_t(payload.size() - pos))
+            return false;
         visit(tag, QByteArrayView(payload).sliced(pos, size));
         pos += size;
     }
@@ -121,7 +122,8 @@ TRFileInfo::TRFileInfo(const QString& AFileName)
 
     const std::optional<QByteArray> translation =
         QueryValue(QStringLiteral("\\VarFileInfo\\Translation"));
-    if (!translation || translation->size() < 4) Fail(QStringLiteral("Cannot obtain language"));
+    if (!translation || translation->size() < 4)
+        Fail(QStringLiteral("Cannot obtain language"));
     const auto* t = reinterpret_cast<const unsigned char*>(translation->constData());
     FTable = TTranslation{static_cast<std::uint16_t>(Get16(t)),
                           static_cast<std::uint16_t>(Get16(t + 2))};
@@ -133,10 +135,14 @@ TRFileInfo::TRFileInfo(const QString& AFileName)
 
     const auto* f = reinterpret_cast<const unsigned char*>(fixed->constData());
     const std::uint32_t flags = Get32(f + 28) & Get32(f + 24);
-    if (flags & verblock::ffPreRelease) FMaskFile |= 1u << fmiPreRelease;
-    if (flags & verblock::ffPrivateBuild) FMaskFile |= 1u << fmiPrivateBuild;
-    if (flags & verblock::ffSpecialBuild) FMaskFile |= 1u << fmiSpecialBuild;
-    if (flags & verblock::ffDebug) FMaskFile |= 1u << fmiDebug;
+    if (flags & verblock::ffPreRelease)
+        FMaskFile |= 1u << fmiPreRelease;
+    if (flags & verblock::ffPrivateBuild)
+        FMaskFile |= 1u << fmiPrivateBuild;
+    if (flags & verblock::ffSpecialBuild)
+        FMaskFile |= 1u << fmiSpecialBuild;
+    if (flags & verblock::ffDebug)
+        FMaskFile |= 1u << fmiDebug;
 }
 
 void TRFileInfo::Fail(const QString& msg)
@@ -148,7 +154,8 @@ void TRFileInfo::Fail(const QString& msg)
 void TRFileInfo::ReadBlock()
 {
     QFile file(FFileName);
-    if (!file.open(QIODevice::ReadOnly)) Fail(QStringLiteral("Cannot obtain size of version info"));
+    if (!file.open(QIODevice::ReadOnly))
+        Fail(QStringLiteral("Cannot obtain size of version info"));
     const qint64 size = file.size();
     TFound found = TFound::None;
     if (size > 0) {
@@ -161,8 +168,10 @@ void TRFileInfo::ReadBlock()
                               FBuffer);
         }
     }
-    if (found == TFound::None) Fail(QStringLiteral("Cannot obtain size of version info"));
-    if (found == TFound::Damaged) Fail(QStringLiteral("Cannot obtain version info"));
+    if (found == TFound::None)
+        Fail(QStringLiteral("Cannot obtain size of version info"));
+    if (found == TFound::Damaged)
+        Fail(QStringLiteral("Cannot obtain version info"));
     FSize = static_cast<std::int32_t>(FBuffer.size());
     if (!ForEachRecord(FBuffer, [](std::uint16_t, QByteArrayView) {}))
         Fail(QStringLiteral("Cannot obtain version info"));
@@ -180,21 +189,25 @@ std::optional<QByteArray> TRFileInfo::QueryValue(const QString& APath) const
         wanted = verblock::rtTranslation;
     } else {
         const QString prefix = QStringLiteral("\\StringFileInfo\\");
-        if (!FTable || !APath.startsWith(prefix, Qt::CaseInsensitive)) return result;
+        if (!FTable || !APath.startsWith(prefix, Qt::CaseInsensitive))
+            return result;
         const QString rest = APath.mid(prefix.size());
         const QString table = Hex4(FTable->Language) + Hex4(FTable->CodePage);
-        if (!rest.startsWith(table + QLatin1Char('\\'), Qt::CaseInsensitive)) return result;
+        if (!rest.startsWith(table + QLatin1Char('\\'), Qt::CaseInsensitive))
+            return result;
         name = rest.mid(table.size() + 1);
         wanted = verblock::rtString;
     }
     ForEachRecord(FBuffer, [&](std::uint16_t tag, QByteArrayView data) {
-        if (result || tag != wanted) return;
+        if (result || tag != wanted)
+            return;
         if (tag != verblock::rtString) {
             result = data.toByteArray();
             return;
         }
         const qsizetype zero = data.indexOf('\0');
-        if (zero < 0) return;
+        if (zero < 0)
+            return;
         if (QString::fromUtf8(data.first(zero)).compare(name, Qt::CaseInsensitive) == 0)
             result = data.sliced(zero + 1).toByteArray();
     });
@@ -203,7 +216,8 @@ std::optional<QByteArray> TRFileInfo::QueryValue(const QString& APath) const
 
 QString TRFileInfo::FileVersion() const
 {
-    if (!FFileInfo) return QString();
+    if (!FFileInfo)
+        return QString();
     const auto* f = reinterpret_cast<const unsigned char*>(FFileInfo->constData());
     const std::uint32_t ms = Get32(f + 8);
     const std::uint32_t ls = Get32(f + 12);
@@ -216,7 +230,8 @@ QString TRFileInfo::FileVersion() const
 
 QString TRFileInfo::GetFileInfo(TVerInfoKey AVerKey) const
 {
-    if (!FTable) return QString();
+    if (!FTable)
+        return QString();
     const QString path =
         QStringLiteral("\\StringFileInfo\\%1%2\\%3")
             .arg(Hex4(FTable->Language), Hex4(FTable->CodePage), VerInfoKeyName(AVerKey));
@@ -227,7 +242,8 @@ QString TRFileInfo::GetFileInfo(TVerInfoKey AVerKey) const
 QString GetVersionTextOf(const QString& AFileName, bool AWithDate)
 {
     QString result;
-    if (AFileName.isEmpty()) return result;
+    if (AFileName.isEmpty())
+        return result;
     try {
         const TRFileInfo info(AFileName);
         result = info.FileVersion();
@@ -245,7 +261,8 @@ QString GetVersionTextOf(const QString& AFileName, bool AWithDate)
 
 QString GetVersionText(bool AWithDate)
 {
-    if (!QCoreApplication::instance()) return QString();
+    if (!QCoreApplication::instance())
+        return QString();
     return GetVersionTextOf(QCoreApplication::applicationFilePath(), AWithDate);
 }
 

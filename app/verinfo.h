@@ -10,12 +10,10 @@
 #include <cstdint>
 #include <optional>
 
-namespace kelvor
-{
+namespace kelvor {
 
 // Failures of version reading.
-class EVerInfo : public EKelvorError
-{
+class EVerInfo : public EKelvorError {
 public:
     explicit EVerInfo(const QString& msg) : EKelvorError(msg.toStdString()) {}
 };
@@ -46,8 +44,7 @@ constexpr bool HasMask(TFileMaskInfos set, TFileMaskInfo m)
 // The name an entry is looked up under ("FileVersion" for vikVersion, …).
 QString VerInfoKeyName(TVerInfoKey key);
 
-class TRFileInfo
-{
+class TRFileInfo {
 public:
     // Reads the version block of the file; throws EVerInfo ("File … not
     // found", "Cannot obtain size of version info", "Cannot obtain version

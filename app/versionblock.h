@@ -19,8 +19,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace kelvor::verblock
-{
+namespace kelvor::verblock {
 
 inline constexpr std::array<unsigned char, 16> kMagic = {'K', 'E', 'L', 'V', 'O', 'R', '-', 'V',
                                                          'E', 'R', 'I', 'N', 'F', 'O', 0,   1};
@@ -70,7 +69,8 @@ constexpr std::size_t WriteBlock(const TSpec& conf, unsigned char* out)
 {
     std::size_t pos = 0;
     auto put8 = [&](unsigned v) {
-        if (out) out[pos] = static_cast<unsigned char>(v & 0xFF);
+        if (out)
+            out[pos] = static_cast<unsigned char>(v & 0xFF);
         ++pos;
     };
     auto put16 = [&](unsigned v) {

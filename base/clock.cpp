@@ -63,9 +63,15 @@ const TClock& Clock()
     return c ? *c : SystemClock();
 }
 
-void SetClock(const TClock* clock) { gClock.store(clock, std::memory_order_release); }
+void SetClock(const TClock* clock)
+{
+    gClock.store(clock, std::memory_order_release);
+}
 
-void ReanchorClock() { SystemClock().Reanchor(); }
+void ReanchorClock()
+{
+    SystemClock().Reanchor();
+}
 
 void SetWallClock(std::function<TDateTime()> wall)
 {

@@ -24,7 +24,10 @@ public:
 
 // The clock in force.
 const TClock& Clock();
-inline TDateTime Now() { return Clock().Now(); }
+inline TDateTime Now()
+{
+    return Clock().Now();
+}
 
 // Installs a clock (not owned); nullptr restores the system clock.
 void SetClock(const TClock* clock);

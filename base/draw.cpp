@@ -14,13 +14,25 @@
 namespace kelvor {
 
 namespace {
-inline int RoundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
-inline int Clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+inline int RoundEven(double v)
+{
+    return static_cast<int>(std::nearbyint(v));
+}
+inline int Clamp255(int v)
+{
+    return v < 0 ? 0 : (v > 255 ? 255 : v);
+}
 } // namespace
 
-int WidthOfRect(const QRect& R) { return R.width(); }
+int WidthOfRect(const QRect& R)
+{
+    return R.width();
+}
 
-int HeightOfRect(const QRect& R) { return R.height(); }
+int HeightOfRect(const QRect& R)
+{
+    return R.height();
+}
 
 QPoint RectCenter(const QRect& R)
 {
@@ -215,8 +227,8 @@ void DrawTextInRect(QPainter* ACanvas, const QRect& R, const QString& AText, TTe
     if (ALayout != tlTop) {
         // An empty text still occupies one line, so it sits where one line would.
         const QString measured = AText.isEmpty() ? QStringLiteral(" ") : AText;
-        const QRect bound = ACanvas->fontMetrics().boundingRect(
-            QRect(0, 0, R.width(), 1 << 20), flags, measured);
+        const QRect bound =
+            ACanvas->fontMetrics().boundingRect(QRect(0, 0, R.width(), 1 << 20), flags, measured);
         const int freeHeight = R.height() - bound.height();
         if (freeHeight > 0)
             r.setTop(r.top() + (ALayout == tlBottom ? freeHeight : freeHeight / 2));

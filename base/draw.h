@@ -25,9 +25,18 @@ namespace kelvor {
 // --- Rectangles -----------------------------------------------------------
 
 // A rectangle from its four edges, right and bottom exclusive.
-inline QRect RectLTRB(int l, int t, int r, int b) { return QRect(l, t, r - l, b - t); }
-inline int RectRight(const QRect& R) { return R.x() + R.width(); }
-inline int RectBottom(const QRect& R) { return R.y() + R.height(); }
+inline QRect RectLTRB(int l, int t, int r, int b)
+{
+    return QRect(l, t, r - l, b - t);
+}
+inline int RectRight(const QRect& R)
+{
+    return R.x() + R.width();
+}
+inline int RectBottom(const QRect& R)
+{
+    return R.y() + R.height();
+}
 
 int WidthOfRect(const QRect& R);
 int HeightOfRect(const QRect& R);

@@ -30,7 +30,7 @@ TIniFile TIniFile::FromBytes(const QByteArray& ABytes, const QString& AFileName)
 void TIniFile::Parse(const QByteArray& ABytes)
 {
     const QString text = ABytes.startsWith("\xEF\xBB\xBF") ? QString::fromUtf8(ABytes.mid(3))
-                                                          : Cp1251ToUnicode(ABytes);
+                                                           : Cp1251ToUnicode(ABytes);
     TSection* current = nullptr;
     for (QString line : text.split(QLatin1Char('\n'))) {
         line = line.trimmed();

@@ -11,8 +11,7 @@
 
 namespace kelvor {
 
-class TIniFile
-{
+class TIniFile {
 public:
     // An empty file that writes to AFileName; nothing is read.
     TIniFile() = default;

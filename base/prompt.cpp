@@ -10,8 +10,7 @@ namespace {
 // nothing (OK for a notice, otherwise No or Cancel when offered).
 class TLogPrompter final : public TPrompter {
 public:
-    int MessageDlg(const QString& msg, TDialogKind, TDialogButtons buttons,
-                   TDialogButton) override
+    int MessageDlg(const QString& msg, TDialogKind, TDialogButtons buttons, TDialogButton) override
     {
         qWarning().noquote() << msg;
         for (TDialogButton b : {dbOK, dbNo, dbCancel, dbClose, dbAbort, dbIgnore})
@@ -54,18 +53,30 @@ bool TPrompter::InputQuery(const QString& caption, const QString&, QString&, boo
 int ButtonResult(TDialogButton b)
 {
     switch (b) {
-    case dbYes: return mrYes;
-    case dbNo: return mrNo;
-    case dbOK: return mrOk;
-    case dbCancel: return mrCancel;
-    case dbAbort: return mrAbort;
-    case dbRetry: return mrRetry;
-    case dbIgnore: return mrIgnore;
-    case dbAll: return mrAll;
-    case dbNoToAll: return mrNoToAll;
-    case dbYesToAll: return mrYesToAll;
-    case dbHelp: return mrNone;
-    case dbClose: return mrClose;
+    case dbYes:
+        return mrYes;
+    case dbNo:
+        return mrNo;
+    case dbOK:
+        return mrOk;
+    case dbCancel:
+        return mrCancel;
+    case dbAbort:
+        return mrAbort;
+    case dbRetry:
+        return mrRetry;
+    case dbIgnore:
+        return mrIgnore;
+    case dbAll:
+        return mrAll;
+    case dbNoToAll:
+        return mrNoToAll;
+    case dbYesToAll:
+        return mrYesToAll;
+    case dbHelp:
+        return mrNone;
+    case dbClose:
+        return mrClose;
     }
     return mrNone;
 }

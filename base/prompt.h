@@ -74,9 +74,9 @@ struct TFileDialogRequest {
     // Pairs of "|"-separated fields, a description and its patterns
     // ("Файл процедуры (*.std)|*.std"); patterns are separated by ";".
     QString Filter;
-    int FilterIndex = 1;  // the selected pair, from 1
-    QString DefaultExt;   // with its leading ".", or empty
-    QString FileName;     // the proposed name
+    int FilterIndex = 1; // the selected pair, from 1
+    QString DefaultExt;  // with its leading ".", or empty
+    QString FileName;    // the proposed name
 };
 
 class TPrompter {

@@ -47,9 +47,8 @@ QString WriteFileSafely(const QString& AFileName, const std::function<bool(QIODe
     errno = 0;
     if (!f.open(QIODevice::WriteOnly))
         return ReasonOf(f, errno);
-    if (!existed &&
-        !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                          QFileDevice::ReadUser | QFileDevice::WriteUser)) {
+    if (!existed && !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                      QFileDevice::ReadUser | QFileDevice::WriteUser)) {
         const QString reason = ReasonOf(f, errno);
         f.cancelWriting();
         return reason;

@@ -18,8 +18,8 @@ bool ParseInt32(const QString& s, int& value)
     if (i >= s.size())
         return false;
     qint64 v = 0;
-    const qint64 limit = negative ? qint64(std::numeric_limits<int>::max()) + 1
-                                  : std::numeric_limits<int>::max();
+    const qint64 limit =
+        negative ? qint64(std::numeric_limits<int>::max()) + 1 : std::numeric_limits<int>::max();
     for (; i < s.size(); ++i) {
         const char16_t c = s[i].unicode();
         if (c < '0' || c > '9')

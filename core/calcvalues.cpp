@@ -12,7 +12,10 @@ namespace {
 
 // A quotient whose divisor is zero is stored as 0: the parameters must never
 // hold NaN or infinity (a single sample, a motionless trace, a degenerate outline).
-inline double Quot(double a, double b) { return b == 0 ? 0.0 : a / b; }
+inline double Quot(double a, double b)
+{
+    return b == 0 ? 0.0 : a / b;
+}
 
 const char16_t* const kNames[ppCount] = {
     u"Среднее положение ЦД в фронтальной плоскости, X(мм)",
@@ -44,7 +47,10 @@ const char16_t* const kNames[ppCount] = {
     u"Скорость ЦД в сагиттальной плоскости, Vs(мм/с)",
 };
 
-QString Name(int pos) { return QString::fromUtf16(kNames[pos]); }
+QString Name(int pos)
+{
+    return QString::fromUtf16(kNames[pos]);
+}
 
 } // namespace
 

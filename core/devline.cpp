@@ -18,11 +18,13 @@ inline void AppendHex2(QByteArray& out, std::uint8_t b)
 }
 
 // Upper-case hex digits only: the platform writes its values that way.
-inline bool IsFieldDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+inline bool IsFieldDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+}
 
 // Decodes the dump of a line into out; the characters of the groups.
-template <typename Out>
-void DecodeDump(const char* line, qsizetype size, Out& out)
+template <typename Out> void DecodeDump(const char* line, qsizetype size, Out& out)
 {
     static constexpr char kMarker[] = "] R ";
     qsizetype start = -1;
@@ -46,7 +48,7 @@ void DecodeDump(const char* line, qsizetype size, Out& out)
             ++p;
         const qsizetype tokLen = p + 1 < n ? 2 : 1;
         const char* tok = s + p;
-        while (p < last && static_cast<unsigned char>(s[p]) > 32)
+        while (p<last&& static_cast<unsigned char>(s[p])> 32)
             ++p;
         // Value of the token's leading hex digits.
         unsigned v = 0;
@@ -178,8 +180,7 @@ bool ParseZazoReading(const char* text, qsizetype size, qint32& W, qint32& X, qi
     return true;
 }
 
-void ParseZazoValues(const QByteArray& AText, qint32& W, qint32& X, qint32& Y,
-                     QString& ASummary)
+void ParseZazoValues(const QByteArray& AText, qint32& W, qint32& X, qint32& Y, QString& ASummary)
 {
     ASummary.clear();
     X = 0;

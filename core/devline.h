@@ -35,8 +35,7 @@ inline int HexDigit(char c)
 QByteArray HexLineToText(const QByteArray& ALine);
 // Picks W, X, Y out of decoded text; ASummary is empty exactly when the text
 // yields no reading (the outputs are then meaningless).
-void ParseZazoValues(const QByteArray& AText, qint32& W, qint32& X, qint32& Y,
-                     QString& ASummary);
+void ParseZazoValues(const QByteArray& AText, qint32& W, qint32& X, qint32& Y, QString& ASummary);
 // The same decision without building the summary (the per-report hot path).
 bool ParseZazoReading(const char* text, qsizetype size, qint32& W, qint32& X, qint32& Y);
 // Whole chain for one line: true with W, X, Y when the line yields a reading.

@@ -10,11 +10,9 @@
 #include <cmath>
 #include <numbers>
 
-namespace kelvor
-{
+namespace kelvor {
 
-namespace
-{
+namespace {
 
 qint32 Micrometres(double mm)
 {
@@ -36,9 +34,11 @@ QPoint EllipsePoint(const QRect& ARect, const TEllipse& AEllipse, double APhi)
 
 void DrawSeanceEllipse(QPainter* ACanvas, const QRect& ARect, const TZazoList& ASeance)
 {
-    if (!ACanvas || !stato::FieldOf(ARect).Valid) return;
+    if (!ACanvas || !stato::FieldOf(ARect).Valid)
+        return;
     const TEllipse e = EllipseOf(ASeance);
-    if (!e.valid) return;
+    if (!e.valid)
+        return;
     constexpr int kSteps = 120;
     QPolygon outline;
     outline.reserve(kSteps + 1);

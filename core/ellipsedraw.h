@@ -8,8 +8,7 @@
 
 class QPainter;
 
-namespace kelvor
-{
+namespace kelvor {
 
 // Not among the seance colours, so the ellipse stands out from every trace.
 inline const QColor EllipseColor(255, 128, 0);

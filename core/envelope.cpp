@@ -4,8 +4,7 @@
 
 #include <algorithm>
 
-namespace kelvor
-{
+namespace kelvor {
 
 TEnvelopeGrid TEnvelopeGrid::ForAxis(double ATMin, double ATMax, double ALeft, double AWidth)
 {
@@ -39,12 +38,14 @@ void TColumnEnvelope::StartColumn(std::int64_t AColumn, const TSample& ASample)
 
 void TColumnEnvelope::Flush()
 {
-    if (!FOpen) return;
+    if (!FOpen)
+        return;
     FOpen = false;
     TSample p[4] = {FFirst, FMin, FMax, FLast};
     std::sort(p, p + 4, [](const TSample& a, const TSample& b) { return a.Index < b.Index; });
     for (int i = 0; i < 4; ++i)
-        if (i == 0 || p[i].Index != p[i - 1].Index) FPoints.append(QPointF(p[i].T, p[i].V));
+        if (i == 0 || p[i].Index != p[i - 1].Index)
+            FPoints.append(QPointF(p[i].T, p[i].V));
 }
 
 QList<QPointF> TColumnEnvelope::Take()

@@ -13,8 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace kelvor
-{
+namespace kelvor {
 
 class TZazoList;
 
@@ -39,8 +38,7 @@ struct TEnvelopeGrid {
 };
 
 // Builds the envelope of one series from samples added in time order.
-class TColumnEnvelope
-{
+class TColumnEnvelope {
 public:
     static constexpr int KeepAllBelow = 4; // samples per column
 
@@ -66,8 +64,10 @@ public:
         }
         // Ties keep the earliest sample: the lowest and highest values are
         // drawn where they were first reached.
-        if (v < FMin.V) FMin = s;
-        if (v > FMax.V) FMax = s;
+        if (v < FMin.V)
+            FMin = s;
+        if (v > FMax.V)
+            FMax = s;
         FLast = s;
     }
     // The points in time order; the builder is empty afterwards.

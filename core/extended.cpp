@@ -5,11 +5,9 @@
 #include <bit>
 #include <cstdint>
 
-namespace kelvor
-{
+namespace kelvor {
 
-namespace
-{
+namespace {
 
 constexpr std::uint64_t kDoubleFracMask = (std::uint64_t(1) << 52) - 1;
 constexpr std::uint64_t kDoubleQuietBit = std::uint64_t(1) << 51;
@@ -34,7 +32,8 @@ TExtended80 Pack(std::uint64_t significand, unsigned signExp)
 std::uint64_t RoundHalfEven(std::uint64_t q, std::uint64_t rem, int shift)
 {
     const std::uint64_t half = std::uint64_t(1) << (shift - 1);
-    if (rem > half || (rem == half && (q & 1))) ++q;
+    if (rem > half || (rem == half && (q & 1)))
+        ++q;
     return q;
 }
 
@@ -50,7 +49,8 @@ TExtended80 DoubleToExtended(double value)
     if (exp == 0x7FF) // inf keeps a zero fraction, a NaN keeps its payload and quiet bit
         return Pack(kIntegerBit | (frac << 11), sign | kExtMaxExp);
     if (exp == 0) {
-        if (frac == 0) return Pack(0, sign);
+        if (frac == 0)
+            return Pack(0, sign);
         // A double subnormal is a normal number in the wider exponent range.
         const int shift = std::countl_zero(frac);
         const unsigned e = static_cast<unsigned>(kExtBias - kDoubleBias + 1 + 11 - shift);
@@ -70,13 +70,15 @@ double ExtendedToDouble(const TExtended80& ext)
 
     if (exp == kExtMaxExp) {
         const std::uint64_t frac = sig & ~kIntegerBit;
-        if (frac == 0) return std::bit_cast<double>(sign | kDoubleInf);
+        if (frac == 0)
+            return std::bit_cast<double>(sign | kDoubleInf);
         std::uint64_t payload = (frac >> 11) & kDoubleFracMask;
         if (payload == 0) // payload only in the dropped low bits: still a NaN
             payload = kDoubleQuietBit;
         return std::bit_cast<double>(sign | kDoubleInf | payload);
     }
-    if (sig == 0) return std::bit_cast<double>(sign);
+    if (sig == 0)
+        return std::bit_cast<double>(sign);
 
     // Denormals, pseudo-denormals and unnormals are taken by their value:
     // sig * 2^(e - 63) with the exponent field 0 meaning 1.
@@ -85,7 +87,8 @@ double ExtendedToDouble(const TExtended80& ext)
     // The value is now sig * 2^(x - 63) with bit 63 of sig set.
     const int x = (exp == 0 ? 1 : int(exp)) - kExtBias - lz;
 
-    if (x > kDoubleBias) return std::bit_cast<double>(sign | kDoubleInf);
+    if (x > kDoubleBias)
+        return std::bit_cast<double>(sign | kDoubleInf);
     if (x >= 1 - kDoubleBias) {
         const std::uint64_t mant = RoundHalfEven(sig >> 11, sig & 0x7FF, 11);
         // mant is in [2^52, 2^53]; adding it to the exponent lets a carry from
@@ -95,7 +98,8 @@ double ExtendedToDouble(const TExtended80& ext)
     }
     // Subnormal result: units of 2^-1074, rounded once from the full significand.
     const int shift = 11 + (1 - kDoubleBias - x);
-    if (shift > 64) return std::bit_cast<double>(sign);
+    if (shift > 64)
+        return std::bit_cast<double>(sign);
     if (shift == 64) // bit 63 is the half unit: above it rounds up, a tie to zero
         return std::bit_cast<double>(sign | (sig > kIntegerBit ? 1 : 0));
     const std::uint64_t rem = sig & ((std::uint64_t(1) << shift) - 1);

@@ -12,11 +12,9 @@
 #include <exception>
 #include <limits>
 
-namespace kelvor
-{
+namespace kelvor {
 
-namespace
-{
+namespace {
 
 // The reader is often given the whole file size as its buffer size; beyond
 // this a bigger buffer only costs memory.
@@ -62,11 +60,13 @@ TWriter::~TWriter() noexcept(false)
 
 void TWriter::FlushBuffer()
 {
-    if (FBufPos == 0) return;
+    if (FBufPos == 0)
+        return;
     const int n = FBufPos;
     // Dropped even on failure: the destructor must not report the same bytes again.
     FBufPos = 0;
-    if (!FStream || FStream->write(FBuffer.constData(), n) != n) throw EWriteError(SWriteError);
+    if (!FStream || FStream->write(FBuffer.constData(), n) != n)
+        throw EWriteError(SWriteError);
 }
 
 void TWriter::Write(const void* data, int size)
@@ -85,7 +85,8 @@ void TWriter::Write(const void* data, int size)
     size -= head;
     FlushBuffer();
     if (size >= cap) {
-        if (FStream->write(src, size) != size) throw EWriteError(SWriteError);
+        if (FStream->write(src, size) != size)
+            throw EWriteError(SWriteError);
         return;
     }
     std::memcpy(FBuffer.data(), src, size);
@@ -207,7 +208,8 @@ TReader::TReader(QIODevice* AStream, int ABufSize)
 TReader::~TReader()
 {
     // Give back what was read ahead, so the stream continues after the last value.
-    if (FStream && FBufPos < FBufEnd && !FStream->isSequential()) FStream->seek(Position());
+    if (FStream && FBufPos < FBufEnd && !FStream->isSequential())
+        FStream->seek(Position());
 }
 
 qint64 TReader::Position() const
@@ -219,7 +221,8 @@ void TReader::CheckAvailable(qint64 size) const
 {
     // Counts what is buffered plus what the stream still holds, so a damaged
     // length is refused before anything is allocated for it.
-    if (size < 0 || size > (FBufEnd - FBufPos) + FStream->bytesAvailable()) ReadError();
+    if (size < 0 || size > (FBufEnd - FBufPos) + FStream->bytesAvailable())
+        ReadError();
 }
 
 void TReader::ReadBuffer()
@@ -227,7 +230,8 @@ void TReader::ReadBuffer()
     FBufPos = 0;
     FBufEnd = 0;
     const qint64 n = FStream->read(FBuffer.data(), FBuffer.size());
-    if (n <= 0) ReadError();
+    if (n <= 0)
+        ReadError();
     FBufEnd = n;
 }
 
@@ -249,7 +253,8 @@ void TReader::Read(void* data, qint64 size)
         // Large payloads go straight into their destination.
         while (size > 0) {
             const qint64 n = FStream->read(dst, size);
-            if (n <= 0) ReadError();
+            if (n <= 0)
+                ReadError();
             dst += n;
             size -= n;
         }
@@ -267,13 +272,15 @@ void TReader::Read(void* data, qint64 size)
 
 TValueType TReader::ReadValue()
 {
-    if (FBufPos == FBufEnd) ReadBuffer();
+    if (FBufPos == FBufEnd)
+        ReadBuffer();
     return static_cast<TValueType>(static_cast<std::uint8_t>(FBuffer.constData()[FBufPos++]));
 }
 
 TValueType TReader::NextValue()
 {
-    if (FBufPos == FBufEnd) ReadBuffer();
+    if (FBufPos == FBufEnd)
+        ReadBuffer();
     return static_cast<TValueType>(static_cast<std::uint8_t>(FBuffer.constData()[FBufPos]));
 }
 
@@ -301,7 +308,8 @@ qint64 TReader::IntegerPayload(TValueType t)
 qint32 TReader::ReadInteger()
 {
     const TValueType t = ReadValue();
-    if (t == vaInt64) InvalidValue();
+    if (t == vaInt64)
+        InvalidValue();
     return static_cast<qint32>(IntegerPayload(t));
 }
 

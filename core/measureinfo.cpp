@@ -8,11 +8,9 @@
 #include <functional>
 #include <memory>
 
-namespace kelvor
-{
+namespace kelvor {
 
-namespace
-{
+namespace {
 
 // The descriptions hold no comma: the table splits a name at its first one.
 std::vector<TMeasureInfo> BuildInfos()
@@ -111,7 +109,8 @@ bool IsRombergParam(int APos)
 
 const TMeasures& TZazoList::Measures() const
 {
-    if (!FMeasures) FMeasures = std::make_shared<const TMeasures>(ComputeMeasures(*this));
+    if (!FMeasures)
+        FMeasures = std::make_shared<const TMeasures>(ComputeMeasures(*this));
     return *FMeasures;
 }
 
@@ -122,31 +121,37 @@ std::optional<TRomberg> RombergQuotient(const TZazoProcedure& AProc)
     QList<TZazoList*> open, closed;
     for (int i = 0; i < AProc.Count(); ++i) {
         TZazoList* s = AProc.Items(i);
-        if (!s->Enabled() || s->Count() == 0) continue;
+        if (!s->Enabled() || s->Count() == 0)
+            continue;
         (s->OpenEyes() ? open : closed).append(s);
     }
-    if (open.isEmpty() || closed.isEmpty()) return std::nullopt;
+    if (open.isEmpty() || closed.isEmpty())
+        return std::nullopt;
 
     // Mean of a quantity over seances; empty when any of them lacks it.
     auto mean = [](const QList<TZazoList*>& list, auto get) -> TMeasure {
         double sum = 0;
         for (TZazoList* s : list) {
             const TMeasure v = get(s);
-            if (!v) return std::nullopt;
+            if (!v)
+                return std::nullopt;
             sum += *v;
         }
         return sum / list.size();
     };
     auto quotient = [](TMeasure closedMean, TMeasure openMean) -> TMeasure {
-        if (!closedMean || !openMean || *openMean == 0) return std::nullopt;
+        if (!closedMean || !openMean || *openMean == 0)
+            return std::nullopt;
         const double q = 100 * *closedMean / *openMean;
-        if (!std::isfinite(q)) return std::nullopt;
+        if (!std::isfinite(q))
+            return std::nullopt;
         return q;
     };
 
     TRomberg r;
     for (int pos = 0; pos < ppCount; ++pos) {
-        if (!IsRombergParam(pos)) continue;
+        if (!IsRombergParam(pos))
+            continue;
         auto get = [pos](TZazoList* s) -> TMeasure {
             s->CalcValues();
             return s->GetValue(pos);

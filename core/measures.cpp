@@ -12,11 +12,9 @@
 #include <complex>
 #include <numbers>
 
-namespace kelvor
-{
+namespace kelvor {
 
-namespace dsp
-{
+namespace dsp {
 
 TFilter ButterLowpass4(double ACutoff, double ARate)
 {
@@ -51,8 +49,7 @@ TFilter ButterLowpass4(double ACutoff, double ARate)
     return f;
 }
 
-namespace
-{
+namespace {
 
 // Steady-state state of the transposed direct form for a unit step: solves
 // (I - companion(a)ᵀ) zi = b[1:] - a[1:]·b[0].
@@ -74,10 +71,12 @@ std::array<double, 4> StepState(const TFilter& f)
     for (int c = 0; c < 4; ++c) {
         int piv = c;
         for (int r = c + 1; r < 4; ++r)
-            if (std::fabs(m[r][c]) > std::fabs(m[piv][c])) piv = r;
+            if (std::fabs(m[r][c]) > std::fabs(m[piv][c]))
+                piv = r;
         std::swap(m[c], m[piv]);
         for (int r = 0; r < 4; ++r) {
-            if (r == c) continue;
+            if (r == c)
+                continue;
             const double k = m[r][c] / m[c][c];
             for (int j = c; j < 5; ++j)
                 m[r][j] -= k * m[c][j];
@@ -117,7 +116,8 @@ void FiltFilt(const TFilter& AFilter, std::vector<double>& AX, std::vector<doubl
 {
     constexpr std::size_t pad = 15; // 3 × the number of coefficients
     const std::size_t n = AX.size();
-    if (n <= pad || AY.size() != n) return;
+    if (n <= pad || AY.size() != n)
+        return;
     auto extend = [n](const std::vector<double>& d) {
         std::vector<double> ext(n + 2 * pad);
         for (std::size_t i = 0; i < pad; ++i) {
@@ -145,9 +145,11 @@ double TWelchPlan::BinFrequency(std::size_t k) const
 TWelchPlan PlanWelch(std::size_t ACount, double ARate)
 {
     TWelchPlan p;
-    if (ACount == 0 || !(ARate > 0)) return p;
+    if (ACount == 0 || !(ARate > 0))
+        return p;
     p.nperseg = std::min<std::size_t>(ACount, static_cast<std::size_t>(std::nearbyint(10 * ARate)));
-    if (p.nperseg < 2) return p;
+    if (p.nperseg < 2)
+        return p;
     p.noverlap = p.nperseg / 2;
     const std::size_t step = p.nperseg - p.noverlap;
     p.segments = (ACount - p.noverlap) / step;
@@ -161,7 +163,8 @@ TWelchPlan PlanWelch(std::size_t ACount, double ARate)
     for (std::size_t k = 0; k <= p.nfft / 2; ++k) {
         const double f = p.BinFrequency(k);
         if (f >= 0.15 && f <= 5) {
-            if (!any) p.firstBin = k;
+            if (!any)
+                p.firstBin = k;
             p.lastBin = k;
             any = true;
         }
@@ -174,7 +177,8 @@ void WelchBand(const TWelchPlan& APlan, double ARate, const std::vector<double>&
 {
     APx.clear();
     APy.clear();
-    if (APlan.segments == 0 || APlan.firstBin > APlan.lastBin) return;
+    if (APlan.segments == 0 || APlan.firstBin > APlan.lastBin)
+        return;
     const std::size_t N = APlan.nperseg, M = APlan.nfft;
     const std::size_t step = N - APlan.noverlap;
     const std::size_t bins = APlan.lastBin - APlan.firstBin + 1;
@@ -241,7 +245,8 @@ void WelchBand(const TWelchPlan& APlan, double ARate, const std::vector<double>&
         std::fill(lags.begin(), lags.end(), 0.0);
         for (std::size_t tau = 0; tau < N; ++tau) {
             lags[tau] = out[tau].real() / static_cast<double>(M2);
-            if (tau > 0) lags[M - tau] = lags[tau];
+            if (tau > 0)
+                lags[M - tau] = lags[tau];
         }
         fftM.transform(lags.data(), spectrum.data());
         for (std::size_t b = 0; b < bins; ++b)
@@ -264,13 +269,15 @@ bool Resample(const std::vector<double>& ATime, double ARate, std::vector<double
 {
     const std::size_t n = ATime.size();
     for (std::size_t i = 1; i < n; ++i)
-        if (!(ATime[i] >= ATime[i - 1])) return false;
+        if (!(ATime[i] >= ATime[i - 1]))
+            return false;
     // Stamps within 10 µs of the grid are the grid: the samples are used as
     // they are (the clock resolves milliseconds).
     bool uniform = true;
     for (std::size_t i = 0; i < n && uniform; ++i)
         uniform = std::fabs(ATime[i] - i / ARate) <= 1e-5;
-    if (uniform) return true;
+    if (uniform)
+        return true;
     std::vector<double> ox(n), oy(n);
     std::size_t j = 0;
     for (std::size_t k = 0; k < n; ++k) {
@@ -295,8 +302,7 @@ bool Resample(const std::vector<double>& ATime, double ARate, std::vector<double
 
 } // namespace dsp
 
-namespace
-{
+namespace {
 
 void Spectrum(const dsp::TWelchPlan& plan, const std::vector<double>& P, TAxisSpectrum& out)
 {
@@ -314,18 +320,23 @@ void Spectrum(const dsp::TWelchPlan& plan, const std::vector<double>& P, TAxisSp
     }
     // Coordinates resolve 1 µm; power below (1 nm)² is rounding (both axes
     // share one transform), not sway.
-    if (!(sum * plan.binWidth > 1e-18) || !std::isfinite(sum)) return;
+    if (!(sum * plan.binWidth > 1e-18) || !std::isfinite(sum))
+        return;
     out.totalPower = sum * plan.binWidth;
     double cum = 0;
     for (std::size_t b = 0; b < P.size(); ++b) {
         cum += P[b];
         const double f = plan.BinFrequency(plan.firstBin + b);
-        if (!out.f50 && cum >= 0.5 * sum) out.f50 = f;
-        if (!out.f95 && cum >= 0.95 * sum) out.f95 = f;
+        if (!out.f50 && cum >= 0.5 * sum)
+            out.f50 = f;
+        if (!out.f95 && cum >= 0.95 * sum)
+            out.f95 = f;
     }
     // Rounding can leave the last partial sum a hair below the total.
-    if (!out.f50) out.f50 = plan.BinFrequency(plan.lastBin);
-    if (!out.f95) out.f95 = plan.BinFrequency(plan.lastBin);
+    if (!out.f50)
+        out.f50 = plan.BinFrequency(plan.lastBin);
+    if (!out.f95)
+        out.f95 = plan.BinFrequency(plan.lastBin);
     out.peakFreq = plan.BinFrequency(plan.firstBin + peakBin);
     out.centroidFreq = std::sqrt(sumF2 / sum);
     // 1 - (ΣfP)²/(ΣP·Σf²P) is never negative but for rounding.
@@ -334,8 +345,7 @@ void Spectrum(const dsp::TWelchPlan& plan, const std::vector<double>& P, TAxisSp
 
 } // namespace
 
-namespace
-{
+namespace {
 
 // Direction, ellipse area and the ellipse itself from the population moments.
 // Differences within rounding of the sums are taken as zero: a straight trace
@@ -347,13 +357,15 @@ void Shape(std::size_t n, double mx, double my, double sxx, double syy, double s
     const double root = std::hypot((sxx - syy) / 2, sxy);
     const double l1 = half + root;
     double det = sxx * syy - sxy * sxy;
-    if (det <= 1e-12 * sxx * syy) det = 0;
+    if (det <= 1e-12 * sxx * syy)
+        det = 0;
     double theta = 0;
     if (root > 1e-9 * half) {
         theta = 0.5 * std::atan2(2 * sxy, sxx - syy);
         m.principalDirection = 90.0 - std::fabs(theta) * 180.0 / std::numbers::pi;
     }
-    if (n < 3) return;
+    if (n < 3)
+        return;
     const double dm = dn - 2;
     const double F = dm / 2 * (std::pow(0.05, -2 / dm) - 1);
     const double k = F * (dn + 1) * (dn - 1) / (dn * (dn - 2));
@@ -375,7 +387,8 @@ void Shape(std::size_t n, double mx, double my, double sxx, double syy, double s
 TEllipse EllipseOf(const TZazoList& ASeance)
 {
     const std::size_t n = static_cast<std::size_t>(ASeance.Count());
-    if (n < 3) return {};
+    if (n < 3)
+        return {};
     // The same sums in the same order as the measures, so the same result.
     double sx = 0, sy = 0;
     ASeance.ForEachRun([&](const TZazoData* p, std::size_t cnt) {
@@ -405,14 +418,16 @@ TMeasures ComputeMeasures(const TZazoList& ASeance)
     TMeasures m;
     const std::size_t n = static_cast<std::size_t>(ASeance.Count());
     m.n = static_cast<int>(n);
-    if (n == 0) return m;
+    if (n == 0)
+        return m;
 
     std::vector<double> x(n), y(n), t(n);
     {
         std::size_t i = 0;
         double t0 = 0;
         ASeance.ForEachRun([&](const TZazoData* p, std::size_t cnt) {
-            if (i == 0) t0 = p[0].FT;
+            if (i == 0)
+                t0 = p[0].FT;
             for (std::size_t j = 0; j < cnt; ++j, ++i) {
                 x[i] = p[j].FX / 1000.0;
                 y[i] = p[j].FY / 1000.0;
@@ -444,7 +459,8 @@ TMeasures ComputeMeasures(const TZazoList& ASeance)
         syy += cy * cy;
         sxy += cx * cy;
         md += std::sqrt(cx * cx + cy * cy);
-        if (i > 0) sway += std::fabs(px * cy - cx * py);
+        if (i > 0)
+            sway += std::fabs(px * cy - cx * py);
         px = cx;
         py = cy;
     }
@@ -461,16 +477,20 @@ TMeasures ComputeMeasures(const TZazoList& ASeance)
     if (timed) {
         m.rate = (dn - 1) / T;
         m.swayAreaPerSecond = sway / (2 * T);
-        if (md > 0) m.meanFrequency = L / (2 * std::numbers::pi * md * T);
+        if (md > 0)
+            m.meanFrequency = L / (2 * std::numbers::pi * md * T);
     }
 
     Shape(n, mx, my, sxx, syy, sxy, m);
-    if (m.ellipseArea && *m.ellipseArea > 0) m.lengthOverArea = L / *m.ellipseArea;
+    if (m.ellipseArea && *m.ellipseArea > 0)
+        m.lengthOverArea = L / *m.ellipseArea;
 
     // Spectral measures.
-    if (n < 16 || !timed) return m;
+    if (n < 16 || !timed)
+        return m;
     const double fs = *m.rate;
-    if (!dsp::Resample(t, fs, x, y)) return m;
+    if (!dsp::Resample(t, fs, x, y))
+        return m;
     double cx = 0, cy = 0;
     for (std::size_t i = 0; i < n; ++i) {
         cx += x[i];

@@ -15,8 +15,7 @@
 #include <optional>
 #include <vector>
 
-namespace kelvor
-{
+namespace kelvor {
 
 class TZazoList;
 class TZazoProcedure;
@@ -84,8 +83,7 @@ struct TRomberg {
 // Empty when the enabled seances with samples lack one of the two kinds.
 std::optional<TRomberg> RombergQuotient(const TZazoProcedure& AProc);
 
-namespace dsp
-{
+namespace dsp {
 
 // Transfer-function coefficients, a[0] = 1.
 struct TFilter {

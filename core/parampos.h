@@ -2,8 +2,7 @@
 // Positions of the 26 parameters in a seance's named list (0 first). Readers
 // index the list by these names, never by bare numbers.
 
-namespace kelvor
-{
+namespace kelvor {
 
 enum TParamPos : int {
     ppMeanX = 0,      // X(мм)

@@ -107,7 +107,10 @@ bool TZazoList::Write(TWriter* AWriter) const
 
 TZazoProcedure::TZazoProcedure() : FProcDate(Now()) {}
 
-TZazoProcedure::~TZazoProcedure() { Clear(); }
+TZazoProcedure::~TZazoProcedure()
+{
+    Clear();
+}
 
 TZazoList* TZazoProcedure::Add(TDateTime AStartTime, bool AOpenEyes, TStandFeetType AStandFeet,
                                qint32 ATimeInterval)

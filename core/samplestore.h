@@ -9,8 +9,7 @@
 
 namespace kelvor {
 
-template <typename T, std::size_t ChunkBits = 12>
-class TChunkedStore {
+template <typename T, std::size_t ChunkBits = 12> class TChunkedStore {
 public:
     static constexpr std::size_t ChunkSize = std::size_t{1} << ChunkBits;
     static constexpr std::size_t ChunkMask = ChunkSize - 1;
@@ -54,8 +53,7 @@ public:
     }
 
     // Calls f(const T*, count) for each contiguous run, in order.
-    template <typename F>
-    void forEachRun(F&& f) const
+    template <typename F> void forEachRun(F&& f) const
     {
         std::size_t left = FSize;
         for (const auto& chunk : FChunks) {
@@ -66,7 +64,6 @@ public:
             left -= n;
         }
     }
-
 
 private:
     std::vector<std::unique_ptr<T[]>> FChunks;

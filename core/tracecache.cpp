@@ -23,12 +23,12 @@ bool TTraceCache::TSeanceMark::operator==(const TSeanceMark& o) const
 
 bool TTraceCache::TKey::operator==(const TKey& o) const
 {
-    return Size == o.Size && Ratio == o.Ratio && Format == o.Format &&
-           Background == o.Background && Rect == o.Rect && DrawGrid == o.DrawGrid &&
-           HalfFieldX == o.HalfFieldX && HalfFieldY == o.HalfFieldY && LineA == o.LineA &&
-           CountFootLength == o.CountFootLength && Shadow == o.Shadow && Seance == o.Seance &&
-           Color == o.Color && StandFeet == o.StandFeet && FootLength == o.FootLength &&
-           FootZero[0] == o.FootZero[0] && FootZero[1] == o.FootZero[1] && List == o.List;
+    return Size == o.Size && Ratio == o.Ratio && Format == o.Format && Background == o.Background &&
+           Rect == o.Rect && DrawGrid == o.DrawGrid && HalfFieldX == o.HalfFieldX &&
+           HalfFieldY == o.HalfFieldY && LineA == o.LineA && CountFootLength == o.CountFootLength &&
+           Shadow == o.Shadow && Seance == o.Seance && Color == o.Color &&
+           StandFeet == o.StandFeet && FootLength == o.FootLength && FootZero[0] == o.FootZero[0] &&
+           FootZero[1] == o.FootZero[1] && List == o.List;
 }
 
 TTraceCache::TKey TTraceCache::MakeKey(const QPainter* ACanvas, const QSize& ASize,
@@ -112,9 +112,8 @@ void TTraceCache::Rebuild(const TKey& AKey, const TZazoList& ASeance, const QRec
 }
 
 void TTraceCache::Paint(QPainter* ACanvas, const QSize& ASize, const QColor& ABackground,
-                        const TZazoList& ASeance, const QRect& ARect, int AIndex,
-                        bool AWithValue, bool AWithCurrData, bool ADrawGrid,
-                        const QList<TZazoList*>* AList)
+                        const TZazoList& ASeance, const QRect& ARect, int AIndex, bool AWithValue,
+                        bool AWithCurrData, bool ADrawGrid, const QList<TZazoList*>* AList)
 {
     if (!ACanvas)
         return;

@@ -13,7 +13,7 @@
 namespace kelvor {
 
 const QColor SeanceColors[8] = {
-    QColor(0, 128, 0),   QColor(255, 0, 0),   QColor(0, 0, 128),   QColor(0, 128, 128),
+    QColor(0, 128, 0),     QColor(255, 0, 0), QColor(0, 0, 128),   QColor(0, 128, 128),
     QColor(128, 128, 128), QColor(128, 0, 0), QColor(128, 128, 0), QColor(128, 0, 128),
 };
 
@@ -113,10 +113,10 @@ bool TZazoList::Accept(qint32& W, qint32& X, qint32& Y, qint32& RX, qint32& RY)
         }
         // An outline of zero height has no lateral bound: the reading keeps its X.
         if (yEnd != yBeg) {
-            const double b = (FFootBeg.x() + (Y / 1000.0 - double(yBeg)) *
-                                                 double(FFootEnd[sf].x() - FFootBeg.x()) /
-                                                 double(yEnd - yBeg)) *
-                             1000.0;
+            const double b =
+                (FFootBeg.x() + (Y / 1000.0 - double(yBeg)) *
+                                    double(FFootEnd[sf].x() - FFootBeg.x()) / double(yEnd - yBeg)) *
+                1000.0;
             if (X < -b)
                 X = RoundEven(-b);
             else if (X > b)

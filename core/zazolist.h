@@ -125,11 +125,7 @@ public:
     int AddStamped(qint32 W, qint32 X, qint32 Y, TDateTime AStamp);
 
     // Contiguous runs of samples in order, for fast passes.
-    template <typename F>
-    void ForEachRun(F&& f) const
-    {
-        FList.forEachRun(std::forward<F>(f));
-    }
+    template <typename F> void ForEachRun(F&& f) const { FList.forEachRun(std::forward<F>(f)); }
 
 private:
     friend class TZazoProcedure;

@@ -15,9 +15,15 @@ namespace kelvor {
 namespace {
 
 // Nearest integer, halves to even.
-inline int Round(double v) { return static_cast<int>(std::nearbyint(v)); }
+inline int Round(double v)
+{
+    return static_cast<int>(std::nearbyint(v));
+}
 // Towards zero.
-inline int Trunc(double v) { return static_cast<int>(std::trunc(v)); }
+inline int Trunc(double v)
+{
+    return static_cast<int>(std::trunc(v));
+}
 
 // A reading far outside the field still maps to a point on the far side of the
 // view; beyond this distance the raster engine's fixed-point arithmetic is not
@@ -218,7 +224,8 @@ void DrawLabels(QPainter* ACanvas, const TField& AField, const TZazoData& AData,
         ACanvas->drawText(QPoint(x, y + fm.ascent()), text);
     };
     label(AField.Top, FormatDecimal(AData.FW / 1000.0, 1, 1, false) + QStringLiteral(" кг"));
-    label(AField.Cy - h0 / 2, FormatDecimal(AData.FX / 1000.0, 1, 1, false) + QStringLiteral(" мм"));
+    label(AField.Cy - h0 / 2,
+          FormatDecimal(AData.FX / 1000.0, 1, 1, false) + QStringLiteral(" мм"));
     label(AField.Bottom - h0,
           FormatDecimal(AData.FY / 1000.0, 1, 1, false) + QStringLiteral(" мм"));
 }

@@ -23,7 +23,7 @@ struct THidDeviceInfo {
     QByteArray Instance; // identity of this connection of the device: a device
                          // plugged in again gets a new one
     THidAttributes Attributes;
-    QString ProductName;         // may be empty
+    QString ProductName;           // may be empty
     quint16 InputReportLength = 0; // with the report-ID byte; 0 when unknown
 };
 
@@ -49,8 +49,7 @@ public:
     virtual QString QueryProductString(const THidDeviceInfo& info) = 0;
     // Opens the device for reading; called on the reading thread. Null with
     // the system's error code when the device cannot be opened.
-    virtual std::unique_ptr<THidReader> OpenReader(const THidDeviceInfo& info,
-                                                   quint32& error) = 0;
+    virtual std::unique_ptr<THidReader> OpenReader(const THidDeviceInfo& info, quint32& error) = 0;
     // Starts watching for arrival and removal of devices; onChange then runs on
     // the thread that called Watch (the user-interface thread), from its event
     // loop. A backend that cannot watch never calls it.

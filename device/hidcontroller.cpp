@@ -17,7 +17,10 @@ THidDevice::THidDevice(THidController* controller, const THidDeviceInfo& info, b
 {
 }
 
-THidDevice::~THidDevice() { StopThread(); }
+THidDevice::~THidDevice()
+{
+    StopThread();
+}
 
 QString THidDevice::ProductName()
 {
@@ -49,8 +52,8 @@ void THidDevice::StartThreadIfReady()
 {
     if (FThread || !FCheckedOut || !FPluggedIn || !FHasReadWriteAccess || !FOnData)
         return;
-    FThread = std::make_unique<THidReadThread>(this, FInfo, FController->FBackend.get(),
-                                               FSleepTime, FPollingDelay);
+    FThread = std::make_unique<THidReadThread>(this, FInfo, FController->FBackend.get(), FSleepTime,
+                                               FPollingDelay);
     FThread->Start();
 }
 
@@ -82,8 +85,7 @@ void THidDevice::DeliverError(quint32 error)
 
 // ------------------------------------------------------------ THidController
 
-THidController::THidController(QObject* parent)
-    : THidController(CreateDefaultHidBackend(), parent)
+THidController::THidController(QObject* parent) : THidController(CreateDefaultHidBackend(), parent)
 {
 }
 
@@ -175,7 +177,10 @@ void THidController::Release(THidDevice*& HidDev)
     delete d;
 }
 
-void THidController::Refresh() { DeviceChangeNotified(); }
+void THidController::Refresh()
+{
+    DeviceChangeNotified();
+}
 
 void THidController::DeviceChangeNotified()
 {

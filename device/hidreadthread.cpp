@@ -20,15 +20,18 @@ QEvent::Type DeliveryEventType()
 }
 } // namespace
 
-THidReadThread::THidReadThread(THidDevice* device, const THidDeviceInfo& info,
-                               THidBackend* backend, int sleepTimeMs, int pollingDelayMs)
+THidReadThread::THidReadThread(THidDevice* device, const THidDeviceInfo& info, THidBackend* backend,
+                               int sleepTimeMs, int pollingDelayMs)
     : FDevice(device), FInfo(info), FBackend(backend), FSleepTime(std::max(1, sleepTimeMs)),
       FPollingDelay(std::max(0, pollingDelayMs)),
       FBuffer(info.InputReportLength > 0 ? info.InputReportLength : kMaxReportLength)
 {
 }
 
-THidReadThread::~THidReadThread() { Stop(); }
+THidReadThread::~THidReadThread()
+{
+    Stop();
+}
 
 void THidReadThread::Start()
 {

@@ -164,8 +164,8 @@ int TManList::Add(const QString& text, bool doctor, TDateTime birthday)
         return found;
     QString newText = text;
     if (birthday > 0 && sameName >= 0)
-        newText += QLatin1Char(' ') + QLocale().toString(ManDateToQt(birthday),
-                                                        QLocale::ShortFormat);
+        newText +=
+            QLatin1Char(' ') + QLocale().toString(ManDateToQt(birthday), QLocale::ShortFormat);
     const int index = AddName(QString(), &TManItem::ClassInfo);
     TManItem* item = GetItem(index);
     item->WriteText(newText);

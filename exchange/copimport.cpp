@@ -21,9 +21,12 @@ const char* const kHbedbHeader[9] = {"Time[s]", "Fx[N]",   "Fy[N]",    "Fz[N]", 
 double UnitMm(TCopUnit u)
 {
     switch (u) {
-    case TCopUnit::Cm: return 10;
-    case TCopUnit::M: return 1000;
-    default: return 1;
+    case TCopUnit::Cm:
+        return 10;
+    case TCopUnit::M:
+        return 1000;
+    default:
+        return 1;
     }
 }
 
@@ -174,8 +177,8 @@ bool LengthUnit(const QString& AUnit, TCopUnit& AOut)
 
 struct TColumns {
     int T = -1, X = -1, Y = -1, W = -1;
-    double TScale = 1;  // to seconds
-    double WScale = 0;  // to grams
+    double TScale = 1; // to seconds
+    double WScale = 0; // to grams
     TCopUnit Unit = TCopUnit::Unset;
 };
 
@@ -329,9 +332,12 @@ void CheckPlausible(const TCopRecording& ARec, const QString& AName)
 QString CopUnitName(TCopUnit AUnit)
 {
     switch (AUnit) {
-    case TCopUnit::Cm: return QStringLiteral("cm");
-    case TCopUnit::M: return QStringLiteral("m");
-    default: return QStringLiteral("mm");
+    case TCopUnit::Cm:
+        return QStringLiteral("cm");
+    case TCopUnit::M:
+        return QStringLiteral("m");
+    default:
+        return QStringLiteral("mm");
     }
 }
 
@@ -345,8 +351,7 @@ TCopRecording ReadCopRecording(const QByteArray& AData, const QString& AName,
 
     // The header: the first line that is neither blank nor a "#" comment.
     std::size_t h = 0;
-    while (h < lines.size() &&
-           (Blank(lines[h].Text) || Trimmed(lines[h].Text).startsWith('#')))
+    while (h < lines.size() && (Blank(lines[h].Text) || Trimmed(lines[h].Text).startsWith('#')))
         ++h;
     if (h == lines.size())
         Fail(AName, 0, QStringLiteral("the file is empty"));
@@ -376,14 +381,13 @@ TCopRecording ReadCopRecording(const QByteArray& AData, const QString& AName,
         sep = header.Text.contains('\t') ? '\t' : header.Text.contains(';') ? ';' : ',';
         c = CsvColumns(SplitFields(header.Text, sep), AName, header.No);
     }
-    if (AOptions.Unit != TCopUnit::Unset && c.Unit != TCopUnit::Unset &&
-        AOptions.Unit != c.Unit)
+    if (AOptions.Unit != TCopUnit::Unset && c.Unit != TCopUnit::Unset && AOptions.Unit != c.Unit)
         Fail(AName, header.No,
              QStringLiteral("the header gives the coordinates in %1, --units says %2")
                  .arg(CopUnitName(c.Unit), CopUnitName(AOptions.Unit)));
-    rec.Unit = c.Unit != TCopUnit::Unset ? c.Unit : AOptions.Unit != TCopUnit::Unset
-                                                        ? AOptions.Unit
-                                                        : TCopUnit::Mm;
+    rec.Unit = c.Unit != TCopUnit::Unset          ? c.Unit
+               : AOptions.Unit != TCopUnit::Unset ? AOptions.Unit
+                                                  : TCopUnit::Mm;
     if (c.T < 0 && !(AOptions.Rate > 0))
         Fail(AName, header.No, QStringLiteral("no time column: give the rate (--rate HZ)"));
     rec.HasWeight = c.W >= 0;
@@ -400,9 +404,9 @@ TCopRecording ReadCopRecording(const QByteArray& AData, const QString& AName,
         ++row;
         const QList<QByteArray> f = SplitFields(line.Text, sep);
         double t = 0, x = 0, y = 0, w = 0;
-        bool ok = f.size() >= need && (hbedb ? f.size() == 9 : true) &&
-                  ParseNumber(f[c.X], x) && ParseNumber(f[c.Y], y) &&
-                  (c.T < 0 || ParseNumber(f[c.T], t)) && (c.W < 0 || ParseNumber(f[c.W], w));
+        bool ok = f.size() >= need && (hbedb ? f.size() == 9 : true) && ParseNumber(f[c.X], x) &&
+                  ParseNumber(f[c.Y], y) && (c.T < 0 || ParseNumber(f[c.T], t)) &&
+                  (c.W < 0 || ParseNumber(f[c.W], w));
         if (ok) {
             t = c.T >= 0 ? t * c.TScale : static_cast<double>(row) / AOptions.Rate;
             x *= k;

@@ -19,7 +19,10 @@ TCsvDialect TCsvDialect::Spreadsheet(const QLocale& ALocale)
     return d;
 }
 
-TCsvDialect TCsvDialect::Rfc4180() { return TCsvDialect(); }
+TCsvDialect TCsvDialect::Rfc4180()
+{
+    return TCsvDialect();
+}
 
 QString CsvField(const QString& AText, const TCsvDialect& ADialect)
 {
@@ -52,7 +55,10 @@ TCsvWriter::TCsvWriter(TSink ASink, const TCsvDialect& ADialect)
         FBuffer += QChar(0xFEFF);
 }
 
-TCsvWriter::~TCsvWriter() { Flush(); }
+TCsvWriter::~TCsvWriter()
+{
+    Flush();
+}
 
 void TCsvWriter::BeginField()
 {
@@ -91,9 +97,9 @@ TCsvWriter& TCsvWriter::Number(double AValue, int ADecimals)
         return *this;
     QString text = QString::fromLatin1(buf, res.ptr - buf);
     // "-0.000" is what a rounding to the shown decimals made of a tiny negative.
-    if (text.startsWith(QLatin1Char('-')) &&
-        std::none_of(text.cbegin(), text.cend(),
-                     [](QChar c) { return c >= QLatin1Char('1') && c <= QLatin1Char('9'); }))
+    if (text.startsWith(QLatin1Char('-')) && std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+            return c >= QLatin1Char('1') && c <= QLatin1Char('9');
+        }))
         text.remove(0, 1);
     if (FDialect.Decimal != QLatin1Char('.'))
         text.replace(QLatin1Char('.'), FDialect.Decimal);

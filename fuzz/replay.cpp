@@ -26,8 +26,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
-namespace
-{
+namespace {
 
 #ifdef KELVOR_REPLAY_NO_HEAP_COUNT
 constexpr bool kHeapCounted = false;
@@ -61,7 +60,8 @@ void Removed(std::size_t bytes)
 
 void* Counted(void* p)
 {
-    if (p) Added(malloc_usable_size(p));
+    if (p)
+        Added(malloc_usable_size(p));
     return p;
 }
 
@@ -100,7 +100,8 @@ void* malloc(std::size_t size) noexcept
 
 void free(void* p) noexcept
 {
-    if (p) Removed(malloc_usable_size(p));
+    if (p)
+        Removed(malloc_usable_size(p));
     __libc_free(p);
 }
 
@@ -151,7 +152,8 @@ int posix_memalign(void** out, std::size_t alignment, std::size_t size) noexcept
     if (alignment == 0 || alignment % sizeof(void*) != 0 || (alignment & (alignment - 1)) != 0)
         return EINVAL;
     void* p = __libc_memalign(alignment, size);
-    if (!p) return ENOMEM;
+    if (!p)
+        return ENOMEM;
     *out = Counted(p);
     return 0;
 }
@@ -168,8 +170,7 @@ void* pvalloc(std::size_t size) noexcept
 }
 #endif
 
-namespace
-{
+namespace {
 
 constexpr qsizetype kSmall = 100;            // what counts as a small hostile input
 constexpr std::int64_t kHeapBound = 4 << 20; // what it may make a reader allocate
@@ -188,7 +189,8 @@ QList<TNamedInput> FilesIn(const QString& folder)
     const QDir dir(folder);
     for (const QFileInfo& info : dir.entryInfoList(QDir::Files, QDir::Name)) {
         QFile f(info.filePath());
-        if (f.open(QIODevice::ReadOnly)) files.append({info.fileName(), f.readAll()});
+        if (f.open(QIODevice::ReadOnly))
+            files.append({info.fileName(), f.readAll()});
     }
     return files;
 }
@@ -226,8 +228,7 @@ void AddRow(const QString& name, const QByteArray& bytes)
 
 // An oracle's abort ends the program; QtTest's crash report does not say on
 // which input, so the row is named first and QtTest's handler runs after.
-struct sigaction gQtAbortAction {
-};
+struct sigaction gQtAbortAction {};
 char gCurrentRow[256] = {};
 
 void OnAbort(int signum)
@@ -242,8 +243,7 @@ void OnAbort(int signum)
 
 } // namespace
 
-class TestFuzzReplay : public QObject
-{
+class TestFuzzReplay : public QObject {
     Q_OBJECT
 
 private slots:
@@ -268,8 +268,7 @@ void TestFuzzReplay::initTestCase()
         char** argv = args;
         LLVMFuzzerInitialize(&argc, &argv);
     }
-    struct sigaction onAbort {
-    };
+    struct sigaction onAbort {};
     onAbort.sa_handler = OnAbort;
     sigemptyset(&onAbort.sa_mask);
     sigaction(SIGABRT, &onAbort, &gQtAbortAction);
@@ -303,7 +302,8 @@ void TestFuzzReplay::replay_data()
         AddRow(QStringLiteral("regressions/") + found.Name, found.Bytes);
 
     AddRow(QStringLiteral("empty"), QByteArray());
-    if (seeds.isEmpty()) return;
+    if (seeds.isEmpty())
+        return;
     QList<QByteArray> prefixes;
     for (const TNamedInput& seed : seeds) {
         prefixes.append(seed.Bytes.left(kSmall));
@@ -358,7 +358,8 @@ void TestFuzzReplay::replay_data()
         AddRow(QStringLiteral("random/%1").arg(i), RandomBytes(rng, kSmall));
     for (int i = 0; i < kRandomInputs / 2; ++i) {
         const QByteArray& p = prefixes[i % prefixes.size()];
-        if (p.isEmpty()) continue;
+        if (p.isEmpty())
+            continue;
         QByteArray b(kSmall, '\0');
         for (char& c : b)
             c = p[rng.bounded(p.size())];
@@ -366,7 +367,8 @@ void TestFuzzReplay::replay_data()
     }
     for (int i = 0; i < kRandomInputs; ++i) {
         QByteArray b = prefixes[i % prefixes.size()];
-        if (b.isEmpty()) continue;
+        if (b.isEmpty())
+            continue;
         const int changes = 1 + rng.bounded(8);
         for (int c = 0; c < changes; ++c)
             b[rng.bounded(b.size())] = static_cast<char>(rng.bounded(256));
@@ -390,7 +392,8 @@ void TestFuzzReplay::replay()
     const std::int64_t rise = HeapPeak() - before;
     gCurrentRow[0] = '\0';
 
-    if (!kHeapCounted || input.size() > kSmall) return;
+    if (!kHeapCounted || input.size() > kSmall)
+        return;
     if (rise > FLargestRise) {
         FLargestRise = rise;
         FLargestRiseRow = QString::fromUtf8(QTest::currentDataTag());

@@ -177,8 +177,7 @@ bool TxLang::LoadFromData(const QByteArray& data, const QString& section)
     return true;
 }
 
-QString TxLang::GetValue(const QString& name, const QString& section,
-                         const QString& fallback) const
+QString TxLang::GetValue(const QString& name, const QString& section, const QString& fallback) const
 {
     const int index = IndexOf(name);
     if (index < 0)

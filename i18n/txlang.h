@@ -11,9 +11,9 @@
 namespace kelvor {
 
 struct TxLangItem {
-    QString FName;          // normalised entry name
-    QString FText;          // the text the entry was created with
-    QStringList FValues;    // one text per section index; missing ones are empty
+    QString FName;       // normalised entry name
+    QString FText;       // the text the entry was created with
+    QStringList FValues; // one text per section index; missing ones are empty
 };
 using PxLangItem = TxLangItem*;
 

@@ -37,20 +37,22 @@ struct TBaseItemClassInfo {
 using TBaseItemClass = const TBaseItemClassInfo*;
 
 // In the class body of every registered item class.
-#define KELVOR_ITEM_CLASS(Class)                                                                 \
-public:                                                                                          \
-    static const ::kelvor::TBaseItemClassInfo ClassInfo;                                         \
-    ::kelvor::TBaseItemClass ClassType() const override { return &ClassInfo; }                   \
-                                                                                                 \
-private:                                                                                         \
+#define KELVOR_ITEM_CLASS(Class)                                                                   \
+public:                                                                                            \
+    static const ::kelvor::TBaseItemClassInfo ClassInfo;                                           \
+    ::kelvor::TBaseItemClass ClassType() const override                                            \
+    {                                                                                              \
+        return &ClassInfo;                                                                         \
+    }                                                                                              \
+                                                                                                   \
+private:                                                                                           \
     friend class ::kelvor::TBaseItem;
 
 // In the source file of the class.
-#define KELVOR_DEFINE_ITEM_CLASS(Class, Base)                                                    \
-    const ::kelvor::TBaseItemClassInfo Class::ClassInfo = {                                      \
-        #Class, &Base::ClassInfo,                                                                \
-        [](::kelvor::TBaseItem* owner) -> ::kelvor::TBaseItem* {                                 \
-            return ::kelvor::TBaseItem::New<Class>(owner);                                       \
+#define KELVOR_DEFINE_ITEM_CLASS(Class, Base)                                                      \
+    const ::kelvor::TBaseItemClassInfo Class::ClassInfo = {                                        \
+        #Class, &Base::ClassInfo, [](::kelvor::TBaseItem* owner) -> ::kelvor::TBaseItem* {         \
+            return ::kelvor::TBaseItem::New<Class>(owner);                                         \
         }};
 
 // An item with the object attached, as a string list holds them.
@@ -79,8 +81,7 @@ public:
 
     // Creates an item of class T; with an owner, the item joins the owner's
     // list and the owner frees it.
-    template <class T>
-    static T* New(TBaseItem* owner)
+    template <class T> static T* New(TBaseItem* owner)
     {
         T* item = new T(owner);
         try {
@@ -92,8 +93,7 @@ public:
         return item;
     }
     // An item without owner, owned by the caller.
-    template <class T>
-    static std::unique_ptr<T> Make()
+    template <class T> static std::unique_ptr<T> Make()
     {
         return std::unique_ptr<T>(New<T>(nullptr));
     }
@@ -134,8 +134,7 @@ public:
     int LockCount() const { return FLockCount; }
     // Runs ABody locked, then reports one change: also when ABody throws
     // half way (the exception goes on).
-    template <typename F>
-    void ChangeLocked(F&& ABody)
+    template <typename F> void ChangeLocked(F&& ABody)
     {
         Lock();
         try {

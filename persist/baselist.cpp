@@ -96,8 +96,8 @@ QString TBaseList::XMLIdentList() const
 
 QString TBaseList::BackupFileName(const QString& fileName)
 {
-    const qsizetype slash = qMax(fileName.lastIndexOf(QLatin1Char('/')),
-                                 fileName.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype slash =
+        qMax(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\')));
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     if (dot <= slash || dot == fileName.size() - 1)
         return QString();
@@ -181,8 +181,8 @@ QString TBaseList::CreateUniqueName(const QString& name) const
         ++counter;
         candidate = name == QLatin1String("0")
                         ? QString::number(counter)
-                        : name + QLatin1Char('_') + QStringLiteral("%1").arg(counter, 2, 10,
-                                                                               QLatin1Char('0'));
+                        : name + QLatin1Char('_') +
+                              QStringLiteral("%1").arg(counter, 2, 10, QLatin1Char('0'));
     }
     return candidate;
 }
@@ -306,8 +306,8 @@ bool TBaseList::LoadFromXML(TXMLNode* node)
             Clear();
             const TXMLNode* listNode = node->findNamedNode(UnicodeToCp1251(XMLIdentList()));
             if (!listNode)
-                throw EPersistError("The list has no element \"" +
-                                    XMLIdentList().toStdString() + "\"");
+                throw EPersistError("The list has no element \"" + XMLIdentList().toStdString() +
+                                    "\"");
             for (TXMLNode* child : listNode->Nodes()) {
                 if (TBaseItemClass itemClass = FindXMLClass(Cp1251ToUnicode(child->Name())))
                     Create(itemClass, this)->LoadFromXML(child);

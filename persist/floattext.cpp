@@ -52,8 +52,8 @@ bool TextToFloat(QByteArrayView text, double& value)
         return false;
     s.replace(',', '.');
     for (char c : s) {
-        const bool ok = (c >= '0' && c <= '9') || c == '.' || c == '-' || c == 'e' || c == 'E' ||
-                        c == '+';
+        const bool ok =
+            (c >= '0' && c <= '9') || c == '.' || c == '-' || c == 'e' || c == 'E' || c == '+';
         if (!ok)
             return false; // no "inf", "nan", hexadecimal
     }

@@ -127,11 +127,20 @@ QByteArray EscapeAttrValue(QByteArrayView text)
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '&': out.append("&amp;"); break;
-        case '"': out.append("&quot;"); break;
-        case '<': out.append("&lt;"); break;
-        case '>': out.append("&gt;"); break;
-        default: out.append(c);
+        case '&':
+            out.append("&amp;");
+            break;
+        case '"':
+            out.append("&quot;");
+            break;
+        case '<':
+            out.append("&lt;");
+            break;
+        case '>':
+            out.append("&gt;");
+            break;
+        default:
+            out.append(c);
         }
     }
     return out;
@@ -336,14 +345,15 @@ TXMLNode* TXMLNode::AddNodeFromTag(QByteArrayView tagText, const TXMLValue& valu
             if (q2 < 0)
                 break;
             const qsizetype k = child->FAttributes.size();
-            const TXMLAttribute* same =
-                previous && k < previous->FAttributes.size() ? previous->FAttributes.at(k) : nullptr;
+            const TXMLAttribute* same = previous && k < previous->FAttributes.size()
+                                            ? previous->FAttributes.at(k)
+                                            : nullptr;
             const QByteArrayView rawValue = tagText.sliced(q1 + 1, q2 - q1 - 1);
             const QByteArray* sameValue =
                 same && same->Value().IsText8() ? same->Value().Text8() : nullptr;
-            child->AddAttribute(shared(TrimBlanks8(tagText.sliced(a, eq - a)), same ? &same->Name() : nullptr),
-                                rawValue.contains('&') ? UnescapeAttrValue(rawValue)
-                                                       : shared(rawValue, sameValue));
+            child->AddAttribute(
+                shared(TrimBlanks8(tagText.sliced(a, eq - a)), same ? &same->Name() : nullptr),
+                rawValue.contains('&') ? UnescapeAttrValue(rawValue) : shared(rawValue, sameValue));
             a = q2 + 1;
         }
     }
@@ -700,9 +710,8 @@ void TXMLTree::SaveToFile(const QString& fileName) const
     data += NormalizeLineBreaks(Text());
     const QString reason = WriteFileSafely(fileName, data);
     if (!reason.isEmpty())
-        throw EFileError(QStringLiteral("Cannot create file \"%1\". %2")
-                             .arg(fileName, reason)
-                             .toStdString());
+        throw EFileError(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason).toStdString());
 }
 
 // ---- module operations

@@ -16,13 +16,11 @@
 #include <cstring>
 #include <unistd.h>
 
-namespace kelvor
-{
+namespace kelvor {
 
 using namespace wordmodel;
 
-namespace
-{
+namespace {
 
 const QString NsW = QStringLiteral("http://schemas.openxmlformats.org/wordprocessingml/2006/main");
 const QString NsR =
@@ -60,8 +58,7 @@ const char* AlignmentValue(TWdParagraphAlignment AAlignment)
 
 // A QXmlStreamWriter that writes element and attribute names as given
 // ("w:p"); the namespaces are declared on each part's root.
-class TXml
-{
+class TXml {
 public:
     TXml() : FXml(&FBytes) { FXml.writeStartDocument(QStringLiteral("1.0"), true); }
     void Start(const char* AName) { FXml.writeStartElement(QLatin1String(AName)); }
@@ -113,7 +110,8 @@ QByteArray Zip(const std::vector<TPart>& AParts)
             QStringLiteral("Cannot pack the document (%1): %2").arg(QLatin1String(AWhat), AReason));
     };
     zip_source_t* mem = zip_source_buffer_create(nullptr, 0, 0, &err);
-    if (!mem) fail("buffer", QString::fromLocal8Bit(zip_error_strerror(&err)));
+    if (!mem)
+        fail("buffer", QString::fromLocal8Bit(zip_error_strerror(&err)));
     zip_t* za = zip_open_from_source(mem, ZIP_TRUNCATE, &err);
     if (!za) {
         const QString reason = QString::fromLocal8Bit(zip_error_strerror(&err));
@@ -130,7 +128,8 @@ QByteArray Zip(const std::vector<TPart>& AParts)
     const time_t now = QDateTime::currentSecsSinceEpoch();
     for (const TPart& part : AParts) {
         zip_source_t* src = zip_source_buffer(za, part.Data.constData(), part.Data.size(), 0);
-        if (!src) abandon("source");
+        if (!src)
+            abandon("source");
         const zip_int64_t index =
             zip_file_add(za, part.Name.constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
         if (index < 0) {
@@ -142,7 +141,8 @@ QByteArray Zip(const std::vector<TPart>& AParts)
             zip_file_set_mtime(za, index, now, 0) < 0)
             abandon("entry");
     }
-    if (zip_close(za) < 0) abandon("close");
+    if (zip_close(za) < 0)
+        abandon("close");
 
     QByteArray out;
     zip_stat_t st;
@@ -156,14 +156,14 @@ QByteArray Zip(const std::vector<TPart>& AParts)
     const zip_int64_t got = zip_source_read(mem, out.data(), st.size);
     zip_source_close(mem);
     zip_source_free(mem);
-    if (got != static_cast<zip_int64_t>(st.size)) fail("read", QStringLiteral("short read"));
+    if (got != static_cast<zip_int64_t>(st.size))
+        fail("read", QStringLiteral("short read"));
     return out;
 }
 
 } // namespace
 
-class TDocxWriter
-{
+class TDocxWriter {
 public:
     explicit TDocxWriter(const TWordDocument& ADoc) : FDoc(ADoc) {}
     QByteArray Build();
@@ -308,7 +308,8 @@ void TDocxWriter::Picture(int AIndex)
 {
     const TWordPicture& pic = FDoc.FPictures.at(AIndex);
     auto media = std::find(FMedia.begin(), FMedia.end(), AIndex);
-    if (media == FMedia.end()) media = FMedia.insert(FMedia.end(), AIndex);
+    if (media == FMedia.end())
+        media = FMedia.insert(FMedia.end(), AIndex);
     const int number = static_cast<int>(media - FMedia.begin()) + 1;
     const QString rel = QStringLiteral("rIdImage%1").arg(number);
     const QString file = QStringLiteral("image%1.png").arg(number);
@@ -448,7 +449,8 @@ void TDocxWriter::Table(const TWordTable& ATable)
             if (any) {
                 x.Start("w:tcBorders");
                 for (int i = 0; i < 4; ++i)
-                    if (cell.FBorders[i]) Border(sides[i], *cell.FBorders[i]);
+                    if (cell.FBorders[i])
+                        Border(sides[i], *cell.FBorders[i]);
                 x.End();
             }
             x.End(); // tcPr
@@ -598,8 +600,10 @@ QByteArray TDocxWriter::SettingsXml() const
     TXml x;
     x.Start("w:settings");
     x.Attr("xmlns:w", NsW);
-    if (FDoc.FHideSpelling) x.Empty("w:hideSpellingErrors");
-    if (FDoc.FHideGrammar) x.Empty("w:hideGrammaticalErrors");
+    if (FDoc.FHideSpelling)
+        x.Empty("w:hideSpellingErrors");
+    if (FDoc.FHideGrammar)
+        x.Empty("w:hideGrammaticalErrors");
     x.Empty("w:defaultTabStop", "w:val", Twips(35.4));
     x.Empty("w:characterSpacingControl", "w:val", QStringLiteral("doNotCompress"));
     x.Start("w:compat");
@@ -622,7 +626,8 @@ QByteArray TDocxWriter::CoreXml() const
     x.Attr("xmlns:dc", "http://purl.org/dc/elements/1.1/");
     x.Attr("xmlns:dcterms", "http://purl.org/dc/terms/");
     x.Attr("xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance");
-    if (!FDoc.FTitle.isEmpty()) x.TextElement("dc:title", FDoc.FTitle);
+    if (!FDoc.FTitle.isEmpty())
+        x.TextElement("dc:title", FDoc.FTitle);
     for (const char* name : {"dcterms:created", "dcterms:modified"}) {
         x.Start(name);
         x.Attr("xsi:type", "dcterms:W3CDTF");
@@ -636,7 +641,8 @@ QByteArray TDocxWriter::CoreXml() const
 QByteArray TDocxWriter::AppXml() const
 {
     QString app = CleanName(QCoreApplication::applicationName());
-    if (app.isEmpty()) app = QStringLiteral("Kelvor");
+    if (app.isEmpty())
+        app = QStringLiteral("Kelvor");
     TXml x;
     x.Start("Properties");
     x.Attr("xmlns", "http://schemas.openxmlformats.org/officeDocument/2006/extended-properties");
@@ -659,12 +665,14 @@ void TWordDocument::SaveAs(const QString& AFileName) const
         return EWordError(QStringLiteral("Не удалось сохранить файл \"%1\". %2")
                               .arg(QDir::toNativeSeparators(AFileName), AReason));
     };
-    if (AFileName.isEmpty()) throw failure(QStringLiteral("Имя файла не задано."));
+    if (AFileName.isEmpty())
+        throw failure(QStringLiteral("Имя файла не задано."));
     const QByteArray bytes = ToDocx();
 
     // The new file replaces the target only after the last byte reached the disk.
     const QString reason = WriteFileSafely(AFileName, bytes);
-    if (!reason.isEmpty()) throw failure(reason);
+    if (!reason.isEmpty())
+        throw failure(reason);
 }
 
 } // namespace kelvor

@@ -5,13 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace kelvor
-{
+namespace kelvor {
 
 using namespace wordmodel;
 
-namespace
-{
+namespace {
 
 // Word's limits: 22 inches for a length, 1638 points for a font.
 constexpr double MaxLengthPt = 1584;
@@ -25,7 +23,8 @@ constexpr int MaxColumns = 63;
 
 void CheckLength(double APoints, double AMin)
 {
-    if (!(APoints >= AMin && APoints <= MaxLengthPt)) OutOfRange();
+    if (!(APoints >= AMin && APoints <= MaxLengthPt))
+        OutOfRange();
 }
 
 int SideIndex(TWdBorderType ASide)
@@ -126,20 +125,23 @@ void TWordRange::InsertParagraphAfter()
 
 void TWordRange::InsertBreak(TWdBreakType AType)
 {
-    if (AType != wdPageBreak && AType != wdLineBreak) OutOfRange();
+    if (AType != wdPageBreak && AType != wdLineBreak)
+        OutOfRange();
     Replace(AType == wdPageBreak ? QStringLiteral("\f") : QStringLiteral("\v"), std::nullopt);
 }
 
 void TWordRange::Paste(const TWordPicture& APicture)
 {
-    if (APicture.IsNull()) throw EWordError(QStringLiteral("The picture is empty"));
+    if (APicture.IsNull())
+        throw EWordError(QStringLiteral("The picture is empty"));
     FDoc->FPictures.push_back(APicture);
     Replace(QString(), static_cast<int>(FDoc->FPictures.size()) - 1);
 }
 
 void TWordRange::SetFontSize(double APoints)
 {
-    if (!(APoints >= 1 && APoints <= 1638)) OutOfRange();
+    if (!(APoints >= 1 && APoints <= 1638))
+        OutOfRange();
     const double size = std::round(APoints * 2) / 2;
     Clip();
     ApplyFont(*FStory, FStart, FEnd, [size](TWordFont& f) { f.Size = size; });
@@ -148,7 +150,8 @@ void TWordRange::SetFontSize(double APoints)
 void TWordRange::SetFontName(const QString& AName)
 {
     const QString name = CleanName(AName).trimmed();
-    if (name.isEmpty()) throw EWordError(QStringLiteral("Invalid font name"));
+    if (name.isEmpty())
+        throw EWordError(QStringLiteral("Invalid font name"));
     Clip();
     ApplyFont(*FStory, FStart, FEnd, [&name](TWordFont& f) { f.Name = name; });
 }
@@ -202,7 +205,8 @@ void TWordCell::SetBorder(TWdBorderType ASide, TWdLineStyle AStyle)
 TWdLineStyle TWordCell::Border(TWdBorderType ASide) const
 {
     const int i = SideIndex(ASide);
-    if (FBorders[i]) return *FBorders[i];
+    if (FBorders[i])
+        return *FBorders[i];
     const bool edge = (ASide == wdBorderTop && FRow == 1) ||
                       (ASide == wdBorderLeft && FColumn == 1) ||
                       (ASide == wdBorderBottom && FRow == FTable->Rows()) ||
@@ -289,7 +293,8 @@ void TWordTable::SetBorder(TWdBorderType ASide, TWdLineStyle AStyle)
                           (ASide == wdBorderLeft && cell->FColumn == 1) ||
                           (ASide == wdBorderBottom && cell->FRow == FRows) ||
                           (ASide == wdBorderRight && cell->FColumn == FColumns);
-        if (edge && cell->FBorders[i]) cell->FBorders[i] = AStyle;
+        if (edge && cell->FBorders[i])
+            cell->FBorders[i] = AStyle;
     }
 }
 
@@ -328,7 +333,8 @@ TWordRange TWordDocument::Range(int AStart)
 
 TWordRange TWordDocument::Range(int AStart, int AEnd)
 {
-    if (AStart < 0 || AEnd < AStart || AEnd > End()) OutOfRange();
+    if (AStart < 0 || AEnd < AStart || AEnd > End())
+        OutOfRange();
     return TWordRange(this, FBody.get(), AStart, AEnd);
 }
 
@@ -341,7 +347,8 @@ TWordTable& TWordDocument::AddTable(const TWordRange& ARange, int ARows, int ACo
 {
     if (ARange.FDoc != this || ARange.FStory != FBody.get())
         throw EWordError(QStringLiteral("Tables can be added to the document body only"));
-    if (ARows < 1 || ARows > MaxRows || AColumns < 1 || AColumns > MaxColumns) OutOfRange();
+    if (ARows < 1 || ARows > MaxRows || AColumns < 1 || AColumns > MaxColumns)
+        OutOfRange();
     const int start = ARange.Start();
     Delete(*FBody, start, ARange.End());
     FTables.push_back(std::unique_ptr<TWordTable>(new TWordTable(this, ARows, AColumns)));
@@ -359,7 +366,8 @@ TWordTable& TWordDocument::Table(int AIndex)
 {
     int n = 0;
     for (const TBlock& b : FBody->Blocks)
-        if (b.Table && ++n == AIndex) return *b.Table;
+        if (b.Table && ++n == AIndex)
+            return *b.Table;
     throw EWordError(QStringLiteral("The requested member of the collection does not exist."));
 }
 

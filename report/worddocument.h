@@ -27,11 +27,9 @@
 #include <optional>
 #include <vector>
 
-namespace kelvor
-{
+namespace kelvor {
 
-namespace wordmodel
-{
+namespace wordmodel {
 struct TStory;
 struct TInternals;
 } // namespace wordmodel
@@ -43,8 +41,7 @@ class TWordTable;
 // not including End(). A range is a handle taken for a few steps: it follows
 // its own edits (inserting into it widens it) but not those made through other
 // ranges; positions beyond the story are clipped to its end.
-class TWordRange
-{
+class TWordRange {
 public:
     int Start() const;
     int End() const;
@@ -85,8 +82,7 @@ private:
     int FEnd;
 };
 
-class TWordCell
-{
+class TWordCell {
 public:
     ~TWordCell();
     TWordCell(const TWordCell&) = delete;
@@ -119,8 +115,7 @@ private:
     std::array<std::optional<TWdLineStyle>, 4> FBorders; // top, left, bottom, right
 };
 
-class TWordTable
-{
+class TWordTable {
 public:
     ~TWordTable();
     TWordTable(const TWordTable&) = delete;
@@ -180,8 +175,7 @@ private:
     double FRightPadding = WordDefaultCellPadding;
 };
 
-class TWordDocument
-{
+class TWordDocument {
 public:
     // A new document: one empty paragraph, Times New Roman 12, left-aligned.
     TWordDocument();

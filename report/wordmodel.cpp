@@ -7,11 +7,9 @@
 
 #include <algorithm>
 
-namespace kelvor::wordmodel
-{
+namespace kelvor::wordmodel {
 
-namespace
-{
+namespace {
 
 bool IsXmlChar(char16_t c)
 {
@@ -34,7 +32,8 @@ TLocation Locate(const TStory& AStory, int APos)
     int base = 0;
     for (int i = 0; i < static_cast<int>(AStory.Blocks.size()); ++i) {
         const int len = BlockLength(AStory.Blocks[i]);
-        if (APos < base + len) return {i, APos - base};
+        if (APos < base + len)
+            return {i, APos - base};
         base += len;
     }
     throw EWordError(QStringLiteral("Value out of range"));
@@ -52,7 +51,8 @@ std::vector<TItem> Slice(const TParagraph& APara, int AFrom, int ATo)
         const int b = std::min(ATo, pos + len);
         if (a < b) {
             TItem part = item;
-            if (item.Kind == ikText) part.Text = item.Text.mid(a - pos, b - a);
+            if (item.Kind == ikText)
+                part.Text = item.Text.mid(a - pos, b - a);
             out.push_back(std::move(part));
         }
         pos += len;
@@ -63,7 +63,8 @@ std::vector<TItem> Slice(const TParagraph& APara, int AFrom, int ATo)
 void Append(std::vector<TItem>& AItems, TItem AItem)
 {
     if (AItem.Kind == ikText) {
-        if (AItem.Text.isEmpty()) return;
+        if (AItem.Text.isEmpty())
+            return;
         if (!AItems.empty() && AItems.back().Kind == ikText && AItems.back().Font == AItem.Font) {
             AItems.back().Text += AItem.Text;
             return;
@@ -84,7 +85,8 @@ TWordFont FontAt(const TParagraph& APara, int AOffset)
     int pos = 0;
     for (const TItem& item : APara.Items) {
         pos += item.Length();
-        if (AOffset < pos) return item.Font;
+        if (AOffset < pos)
+            return item.Font;
     }
     return APara.Mark;
 }
@@ -151,7 +153,8 @@ std::vector<TToken> Tokenize(const QString& AText)
     std::vector<TToken> out;
     QString text;
     const auto flush = [&] {
-        if (!text.isEmpty()) out.push_back({TToken::tkText, std::exchange(text, QString())});
+        if (!text.isEmpty())
+            out.push_back({TToken::tkText, std::exchange(text, QString())});
     };
     const auto special = [&](TToken::TKind AKind) {
         flush();
@@ -162,7 +165,8 @@ std::vector<TToken> Tokenize(const QString& AText)
         const char16_t c = AText[i].unicode();
         if (c == '\r') {
             special(TToken::tkParagraph);
-            if (i + 1 < n && AText[i + 1] == u'\n') ++i;
+            if (i + 1 < n && AText[i + 1] == u'\n')
+                ++i;
         } else if (c == '\n') {
             special(TToken::tkParagraph);
         } else if (c == '\t') {
@@ -188,7 +192,8 @@ QString CleanName(const QString& AText)
 {
     QString out;
     for (const TToken& t : Tokenize(AText))
-        if (t.Kind == TToken::tkText) out += t.Text;
+        if (t.Kind == TToken::tkText)
+            out += t.Text;
     return out;
 }
 
@@ -304,12 +309,14 @@ int Insert(TStory& AStory, int APos, const std::vector<TToken>& ATokens)
 void Delete(TStory& AStory, int AStart, int AEnd)
 {
     AEnd = std::min(AEnd, StoryLength(AStory) - 1);
-    if (AStart >= AEnd) return;
+    if (AStart >= AEnd)
+        return;
     const TLocation a = Locate(AStory, AStart);
     TLocation e = Locate(AStory, AEnd);
     if (AStory.Blocks[e.Block].Table && e.Offset == 0 && e.Block > 0) {
         // A table needs the paragraph mark before it.
-        if (--AEnd <= AStart) return;
+        if (--AEnd <= AStart)
+            return;
         e = Locate(AStory, AEnd);
     }
     if ((AStory.Blocks[a.Block].Table && a.Offset != 0) || AStory.Blocks[e.Block].Table)
@@ -321,13 +328,15 @@ void Delete(TStory& AStory, int AStart, int AEnd)
     TBlock merged;
     merged.Para.Alignment = AStory.Blocks[e.Block].Para.Alignment;
     merged.Para.Mark = AStory.Blocks[e.Block].Para.Mark;
-    if (!first.Table) merged.Para.Items = Slice(first.Para, 0, a.Offset);
+    if (!first.Table)
+        merged.Para.Items = Slice(first.Para, 0, a.Offset);
     const TParagraph& last = AStory.Blocks[e.Block].Para;
     Append(merged.Para.Items, Slice(last, e.Offset, last.TextLength()));
 
     auto& blocks = AStory.Blocks;
     for (int i = a.Block; i < e.Block; ++i)
-        if (blocks[i].Table) TInternals::Detach(*blocks[i].Table);
+        if (blocks[i].Table)
+            TInternals::Detach(*blocks[i].Table);
     blocks.erase(blocks.begin() + a.Block, blocks.begin() + e.Block + 1);
     blocks.insert(blocks.begin() + a.Block, std::move(merged));
 }
@@ -371,7 +380,8 @@ void ApplyFont(TStory& AStory, int AStart, int AEnd, const std::function<void(TW
         Append(items, std::move(middle));
         Append(items, Slice(p, std::min(to, len), len));
         p.Items = std::move(items);
-        if (to > len) AChange(p.Mark);
+        if (to > len)
+            AChange(p.Mark);
     });
 }
 

@@ -6,8 +6,7 @@
 #include <functional>
 #include <vector>
 
-namespace kelvor::wordmodel
-{
+namespace kelvor::wordmodel {
 
 enum TItemKind { ikText, ikTab, ikLineBreak, ikPageBreak, ikPicture };
 

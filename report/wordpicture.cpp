@@ -8,18 +8,17 @@
 
 #include <cmath>
 
-namespace kelvor
-{
+namespace kelvor {
 
-namespace
-{
+namespace {
 // Word caps a picture at 22 inches a side.
 constexpr double MaxPictureSidePt = 1584;
 } // namespace
 
 TWordPicture TWordPicture::FromImage(const QImage& AImage, QSizeF ASizePt)
 {
-    if (AImage.isNull()) throw EWordError(QStringLiteral("The picture is empty"));
+    if (AImage.isNull())
+        throw EWordError(QStringLiteral("The picture is empty"));
     if (!(ASizePt.width() > 0 && ASizePt.height() > 0 && ASizePt.width() <= MaxPictureSidePt &&
           ASizePt.height() <= MaxPictureSidePt))
         throw EWordError(QStringLiteral("Invalid picture size"));
@@ -41,14 +40,16 @@ TWordPicture TWordPicture::Render(QSize ALogicalSize, const std::function<void(Q
     const QSize device(static_cast<int>(std::ceil(ALogicalSize.width() * AScale)),
                        static_cast<int>(std::ceil(ALogicalSize.height() * AScale)));
     QImage img(device, QImage::Format_RGB32);
-    if (img.isNull()) throw EWordError(QStringLiteral("Not enough memory for the picture"));
+    if (img.isNull())
+        throw EWordError(QStringLiteral("Not enough memory for the picture"));
     img.setDevicePixelRatio(AScale);
     img.fill(Qt::white);
     {
         QPainter painter(&img);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
-        if (APaint) APaint(&painter);
+        if (APaint)
+            APaint(&painter);
     }
     // 96 pixels to the inch, 72 points to the inch.
     return FromImage(img, QSizeF(ALogicalSize) * 0.75);

@@ -11,13 +11,11 @@
 class QImage;
 class QPainter;
 
-namespace kelvor
-{
+namespace kelvor {
 
 inline constexpr double WordPictureScale = 4;
 
-class TWordPicture
-{
+class TWordPicture {
 public:
     TWordPicture() = default;
 

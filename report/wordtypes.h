@@ -5,9 +5,7 @@
 
 #include <QString>
 
-
-namespace kelvor
-{
+namespace kelvor {
 
 enum TWdParagraphAlignment {
     wdAlignParagraphLeft = 0,
@@ -45,8 +43,7 @@ struct TWordFont {
 
 // Any failure of the document layer: a bad argument, a range it cannot handle,
 // or a file that could not be written. what() is the text to show.
-class EWordError : public EKelvorError
-{
+class EWordError : public EKelvorError {
 public:
     explicit EWordError(const QString& AMessage) : EKelvorError(AMessage.toStdString()) {}
 };

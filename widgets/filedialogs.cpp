@@ -6,11 +6,9 @@
 #include <QFileInfo>
 #include <QStringList>
 
-namespace kelvor
-{
+namespace kelvor {
 
-namespace
-{
+namespace {
 
 const QString kAllFiles = QStringLiteral("Все файлы (*.*)| *.*");
 
@@ -21,7 +19,8 @@ QString ExtractFileExt(const QString& name)
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const qsizetype slash =
         std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
-    if (dot < 0 || dot < slash) return QString();
+    if (dot < 0 || dot < slash)
+        return QString();
     const QString ext = name.mid(dot);
     if (ext.size() < 2 || ext.contains(QLatin1Char('*')) || ext.contains(QLatin1Char('?')))
         return QString();
@@ -47,7 +46,8 @@ TFileDialogRequest MakeRequest(bool save, const QString& title, const QString& i
     r.InitialDir = initialDir;
     r.Filter = filter;
     if (!filter.contains(QLatin1String("*.*"))) {
-        if (!filter.isEmpty()) r.Filter += QLatin1Char('|');
+        if (!filter.isEmpty())
+            r.Filter += QLatin1Char('|');
         r.Filter += kAllFiles;
     }
     r.FileName = fileName;
@@ -64,7 +64,8 @@ TFileDialogRequest MakeRequest(bool save, const QString& title, const QString& i
     const QStringList patterns = Patterns(r.Filter);
     for (qsizetype i = 0; i < patterns.size(); ++i) {
         if (patterns[i].trimmed().toUpper().startsWith(wanted)) {
-            if (i >= 1) r.FilterIndex = int(i) + 1;
+            if (i >= 1)
+                r.FilterIndex = int(i) + 1;
             break;
         }
     }
@@ -74,9 +75,11 @@ TFileDialogRequest MakeRequest(bool save, const QString& title, const QString& i
 // A native dialog may return a typed name without the default extension.
 QString WithDefaultExt(const QString& chosen, const TFileDialogRequest& r)
 {
-    if (r.DefaultExt.isEmpty() || !QFileInfo(chosen).suffix().isEmpty()) return chosen;
+    if (r.DefaultExt.isEmpty() || !QFileInfo(chosen).suffix().isEmpty())
+        return chosen;
     const QString extended = chosen + r.DefaultExt;
-    if (r.Save || (!QFileInfo::exists(chosen) && QFileInfo::exists(extended))) return extended;
+    if (r.Save || (!QFileInfo::exists(chosen) && QFileInfo::exists(extended)))
+        return extended;
     return chosen;
 }
 
@@ -85,7 +88,8 @@ bool Run(bool save, const QString& title, const QString& initialDir, const QStri
 {
     const TFileDialogRequest request = MakeRequest(save, title, initialDir, filter, fileName);
     QString chosen;
-    if (!Prompter()->FileDlg(request, chosen) || chosen.isEmpty()) return false;
+    if (!Prompter()->FileDlg(request, chosen) || chosen.isEmpty())
+        return false;
     fileName = WithDefaultExt(chosen, request);
     return true;
 }

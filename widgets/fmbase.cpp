@@ -12,11 +12,9 @@
 
 #include <cmath>
 
-namespace kelvor
-{
+namespace kelvor {
 
-namespace
-{
+namespace {
 
 QList<TFmBase*>* gRegistry = nullptr;
 
@@ -36,7 +34,8 @@ bool NameTaken(const QString& name)
 {
     const QString wanted = name.trimmed();
     for (const TFmBase* b : *gRegistry)
-        if (b->Name().trimmed().compare(wanted, Qt::CaseInsensitive) == 0) return true;
+        if (b->Name().trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
+            return true;
     return false;
 }
 
@@ -57,17 +56,21 @@ bool IsPlainPaintBox(const QWidget* w)
 
 TFmBase::TFmBase(QObject* AOwner) : QObject(AOwner)
 {
-    if (!gRegistry) gRegistry = new QList<TFmBase*>;
+    if (!gRegistry)
+        gRegistry = new QList<TFmBase*>;
 
     QString name;
     if (AOwner) {
         name = AOwner->objectName();
-        if (name.isEmpty()) name = ClassName(AOwner);
+        if (name.isEmpty())
+            name = ClassName(AOwner);
         name = DropLeadingT(name);
     }
-    if (name.isEmpty()) name = DropLeadingT(ClassName(this));
+    if (name.isEmpty())
+        name = DropLeadingT(ClassName(this));
     for (QChar& c : name)
-        if (c.unicode() < 33) c = QLatin1Char('_');
+        if (c.unicode() < 33)
+            c = QLatin1Char('_');
     QString candidate = name;
     for (int i = 1; NameTaken(candidate); ++i)
         candidate = name + QString::number(i);
@@ -79,7 +82,8 @@ TFmBase::TFmBase(QObject* AOwner) : QObject(AOwner)
     // Qt text is Unicode: there is no character set to give the controls.
     if (auto* owner = qobject_cast<QWidget*>(AOwner))
         for (QWidget* w : owner->findChildren<QWidget*>())
-            if (IsPlainPaintBox(w)) w->installEventFilter(this);
+            if (IsPlainPaintBox(w))
+                w->installEventFilter(this);
 
     SendEvent(betCreate, QString());
 }
@@ -105,7 +109,8 @@ const QList<TFmBase*>* TFmBase::Registry()
 
 void TFmBase::SetProcessed(bool AValue)
 {
-    if (AValue == FProcessed) return;
+    if (AValue == FProcessed)
+        return;
     if (AValue)
         StartProcess(QString());
     else
@@ -137,7 +142,8 @@ QString TFmBase::IniFileName() const
 
 void TFmBase::FormStorageInit(TFormStorage* AFormStorage) const
 {
-    if (!AFormStorage) return;
+    if (!AFormStorage)
+        return;
     AFormStorage->SetActive(false);
     AFormStorage->SetIniFileName(IniFileName());
     AFormStorage->SetIniSection(IniSection());
@@ -161,17 +167,20 @@ void TFmBase::SendEvent(TBaseEventType AEventType, const QString& AInfo)
     }
     // Handlers may free instances: the length is read again at every step.
     for (qsizetype i = 0; gRegistry && i < gRegistry->size(); ++i) {
-        if (AEventType == betCommand && AInfo.contains(QLatin1String("RELOAD:"))) return;
+        if (AEventType == betCommand && AInfo.contains(QLatin1String("RELOAD:")))
+            return;
         gRegistry->at(i)->Deliver(this, AEventType, AInfo);
     }
 }
 
 TFmBase* TFmBase::FindBaseForm(const QString& AName)
 {
-    if (!gRegistry) return nullptr;
+    if (!gRegistry)
+        return nullptr;
     const QString wanted = AName.trimmed();
     for (TFmBase* b : *gRegistry)
-        if (b->Name().compare(wanted, Qt::CaseInsensitive) == 0) return b;
+        if (b->Name().compare(wanted, Qt::CaseInsensitive) == 0)
+            return b;
     return nullptr;
 }
 
@@ -180,7 +189,8 @@ void TFmBase::StartProcess(const QString& AText)
     FProcessed = true;
     FProcessText = AText;
     SendEvent(betStartProcess, AText);
-    if (!FDisbleShowProcessForm) FProcessShow = true;
+    if (!FDisbleShowProcessForm)
+        FProcessShow = true;
 }
 
 void TFmBase::StopProcess(const QString& AText)
@@ -194,7 +204,8 @@ void TFmBase::StopProcess(const QString& AText)
 QImage TFmBase::PaintBoxImage(const QSize& ASize)
 {
     QImage image(ASize.expandedTo(QSize(0, 0)), QImage::Format_RGB32);
-    if (image.isNull()) return image;
+    if (image.isNull())
+        return image;
     const int height = image.height();
     const int band = std::max(1, RoundEven(height / 20.0));
     QPainter p(&image);
@@ -208,7 +219,8 @@ QImage TFmBase::PaintBoxImage(const QSize& ASize)
 
 void TFmBase::PaintBoxPaint(QWidget* Sender)
 {
-    if (!Sender) return;
+    if (!Sender)
+        return;
     const QImage image = PaintBoxImage(Sender->size());
     QPainter painter(Sender);
     painter.drawImage(QPoint(0, 0), image);

@@ -13,8 +13,7 @@
 
 class QWidget;
 
-namespace kelvor
-{
+namespace kelvor {
 
 class TFormStorage;
 
@@ -51,8 +50,7 @@ using TFmBaseEvent =
 // gradient of PaintBoxPaint.
 inline constexpr int kGradientPaintBoxTag = 112233;
 
-class TFmBase : public QObject
-{
+class TFmBase : public QObject {
     Q_OBJECT
 public:
     // The name comes from the owner's object name (its class name when that

@@ -10,11 +10,9 @@
 #include <QScreen>
 #include <QWidget>
 
-namespace kelvor
-{
+namespace kelvor {
 
-namespace
-{
+namespace {
 
 // Show states of a window.
 constexpr int kShowNormal = 1;
@@ -33,14 +31,17 @@ QString RectText(const QRect& r)
 bool ParseRect(const QString& text, QRect& rect)
 {
     const QStringList parts = text.split(QLatin1Char(','));
-    if (parts.size() != 4) return false;
+    if (parts.size() != 4)
+        return false;
     int v[4];
     for (int i = 0; i < 4; ++i) {
         bool ok = false;
         v[i] = parts[i].trimmed().toInt(&ok);
-        if (!ok) return false;
+        if (!ok)
+            return false;
     }
-    if (v[2] <= v[0] || v[3] <= v[1]) return false;
+    if (v[2] <= v[0] || v[3] <= v[1])
+        return false;
     rect = QRect(v[0], v[1], v[2] - v[0], v[3] - v[1]);
     return true;
 }
@@ -49,12 +50,14 @@ bool ParseRect(const QString& text, QRect& rect)
 
 TFormStorage::TFormStorage(QWidget* AForm) : QObject(AForm), FForm(AForm)
 {
-    if (FForm) FForm->installEventFilter(this);
+    if (FForm)
+        FForm->installEventFilter(this);
 }
 
 bool TFormStorage::SavePlacement()
 {
-    if (!FForm || FIniFileName.isEmpty()) return false;
+    if (!FForm || FIniFileName.isEmpty())
+        return false;
     QDir().mkpath(QFileInfo(FIniFileName).absolutePath());
     TIniFile ini(FIniFileName);
     const Qt::WindowStates state = FForm->windowState();
@@ -79,16 +82,19 @@ bool TFormStorage::SavePlacement()
 
 bool TFormStorage::RestorePlacement()
 {
-    if (!FForm || FIniFileName.isEmpty()) return false;
+    if (!FForm || FIniFileName.isEmpty())
+        return false;
     const TIniFile ini(FIniFileName);
     QRect rect;
-    if (!ParseRect(ini.ReadString(FIniSection, QStringLiteral("NormPos")), rect)) return false;
+    if (!ParseRect(ini.ReadString(FIniSection, QStringLiteral("NormPos")), rect))
+        return false;
     FForm->setGeometry(FitOnScreen(rect));
     if (ini.ReadInteger(FIniSection, QStringLiteral("ShowCmd"), kShowNormal) == kShowMaximized)
         FForm->setWindowState(FForm->windowState() | Qt::WindowMaximized);
     const QString active = ini.ReadString(FIniSection, QStringLiteral("ActiveControl"));
     if (!active.isEmpty())
-        if (auto* w = FForm->findChild<QWidget*>(active); w && w->isEnabled()) w->setFocus();
+        if (auto* w = FForm->findChild<QWidget*>(active); w && w->isEnabled())
+            w->setFocus();
     return true;
 }
 
@@ -104,7 +110,8 @@ QRect TFormStorage::FitOnScreen(const QRect& rect)
             best = s;
         }
     }
-    if (!best) return rect;
+    if (!best)
+        return rect;
     const QRect avail = best->availableGeometry();
     QRect r = rect;
     r.setWidth(std::min(r.width(), avail.width()));

@@ -10,11 +10,9 @@
 
 class QWidget;
 
-namespace kelvor
-{
+namespace kelvor {
 
-class TFormStorage : public QObject
-{
+class TFormStorage : public QObject {
     Q_OBJECT
 public:
     explicit TFormStorage(QWidget* AForm);

@@ -48,9 +48,15 @@ void TStringGrid::Resize(int ACols, int ARows)
     viewport()->update();
 }
 
-void TStringGrid::SetColCount(int AValue) { Resize(AValue, FRowCount); }
+void TStringGrid::SetColCount(int AValue)
+{
+    Resize(AValue, FRowCount);
+}
 
-void TStringGrid::SetRowCount(int AValue) { Resize(FColCount, AValue); }
+void TStringGrid::SetRowCount(int AValue)
+{
+    Resize(FColCount, AValue);
+}
 
 void TStringGrid::SetFixedCols(int AValue)
 {
@@ -134,9 +140,15 @@ void TStringGrid::SetRowHeights(int ARow, int AValue)
     viewport()->update();
 }
 
-int TStringGrid::TopRow() const { return FFixedRows + verticalScrollBar()->value(); }
+int TStringGrid::TopRow() const
+{
+    return FFixedRows + verticalScrollBar()->value();
+}
 
-int TStringGrid::LeftCol() const { return FFixedCols + horizontalScrollBar()->value(); }
+int TStringGrid::LeftCol() const
+{
+    return FFixedCols + horizontalScrollBar()->value();
+}
 
 int TStringGrid::FixedWidth() const
 {
@@ -181,11 +193,11 @@ int TStringGrid::LastTopRow() const
 void TStringGrid::UpdateScrollBars()
 {
     verticalScrollBar()->setRange(0, LastTopRow() - FFixedRows);
-    verticalScrollBar()->setPageStep(std::max(1, (viewport()->height() - FixedHeight()) /
-                                                     std::max(1, FDefaultRowHeight)));
+    verticalScrollBar()->setPageStep(
+        std::max(1, (viewport()->height() - FixedHeight()) / std::max(1, FDefaultRowHeight)));
     horizontalScrollBar()->setRange(0, LastLeftCol() - FFixedCols);
-    horizontalScrollBar()->setPageStep(std::max(1, (viewport()->width() - FixedWidth()) /
-                                                       std::max(1, FDefaultColWidth)));
+    horizontalScrollBar()->setPageStep(
+        std::max(1, (viewport()->width() - FixedWidth()) / std::max(1, FDefaultColWidth)));
 }
 
 void TStringGrid::VisibleCols(std::vector<std::pair<int, int>>& AOut) const
@@ -326,15 +338,33 @@ void TStringGrid::keyPressEvent(QKeyEvent* AEvent)
 {
     const int page = std::max(1, verticalScrollBar()->pageStep());
     switch (AEvent->key()) {
-    case Qt::Key_Left: SetCurrent(FCol - 1, FRow); break;
-    case Qt::Key_Right: SetCurrent(FCol + 1, FRow); break;
-    case Qt::Key_Up: SetCurrent(FCol, FRow - 1); break;
-    case Qt::Key_Down: SetCurrent(FCol, FRow + 1); break;
-    case Qt::Key_PageUp: SetCurrent(FCol, FRow - page); break;
-    case Qt::Key_PageDown: SetCurrent(FCol, FRow + page); break;
-    case Qt::Key_Home: SetCurrent(FFixedCols, FRow); break;
-    case Qt::Key_End: SetCurrent(FColCount - 1, FRow); break;
-    default: QAbstractScrollArea::keyPressEvent(AEvent); return;
+    case Qt::Key_Left:
+        SetCurrent(FCol - 1, FRow);
+        break;
+    case Qt::Key_Right:
+        SetCurrent(FCol + 1, FRow);
+        break;
+    case Qt::Key_Up:
+        SetCurrent(FCol, FRow - 1);
+        break;
+    case Qt::Key_Down:
+        SetCurrent(FCol, FRow + 1);
+        break;
+    case Qt::Key_PageUp:
+        SetCurrent(FCol, FRow - page);
+        break;
+    case Qt::Key_PageDown:
+        SetCurrent(FCol, FRow + page);
+        break;
+    case Qt::Key_Home:
+        SetCurrent(FFixedCols, FRow);
+        break;
+    case Qt::Key_End:
+        SetCurrent(FColCount - 1, FRow);
+        break;
+    default:
+        QAbstractScrollArea::keyPressEvent(AEvent);
+        return;
     }
     AEvent->accept();
 }
@@ -357,6 +387,9 @@ void TStringGrid::focusOutEvent(QFocusEvent* AEvent)
     viewport()->update();
 }
 
-void TStringGrid::scrollContentsBy(int, int) { viewport()->update(); }
+void TStringGrid::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
 
 } // namespace kelvor

@@ -22,9 +22,8 @@ class TStringGrid : public QAbstractScrollArea {
     Q_OBJECT
 public:
     // Paints one cell; Rect is in the painter's coordinates.
-    using TDrawCellEvent =
-        std::function<void(QPainter* ACanvas, int ACol, int ARow, const QRect& Rect,
-                           TGridDrawState State)>;
+    using TDrawCellEvent = std::function<void(QPainter* ACanvas, int ACol, int ARow,
+                                              const QRect& Rect, TGridDrawState State)>;
 
     explicit TStringGrid(QWidget* AParent = nullptr);
 

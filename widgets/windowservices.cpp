@@ -13,11 +13,9 @@
 #include <algorithm>
 #include <vector>
 
-namespace kelvor
-{
+namespace kelvor {
 
-namespace
-{
+namespace {
 
 const QString kMsSansSerif = QStringLiteral("MS Sans Serif");
 const QString kTahoma = QStringLiteral("Tahoma");
@@ -27,7 +25,8 @@ QList<QWidget*> ChildControls(QWidget* parent)
 {
     QList<QWidget*> result;
     for (QObject* o : parent->children())
-        if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow()) result.append(w);
+        if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow())
+            result.append(w);
     return result;
 }
 
@@ -55,13 +54,15 @@ void CollectTabStops(QWidget* parent, const std::vector<qint64>& prefix, bool by
 {
     const QWidget* proxy = parent->focusProxy();
     for (QWidget* child : ChildControls(parent)) {
-        if (child == proxy) continue; // takes the focus for its parent
+        if (child == proxy)
+            continue; // takes the focus for its parent
         std::vector<qint64> key = prefix;
         key.push_back(byPosition
                           ? qint64(parent->width()) * (child->y() + child->height()) + child->x()
                           : chain.value(child, 0));
         const bool tabStop = child->focusPolicy() & Qt::TabFocus;
-        if (tabStop) out.push_back({child, key});
+        if (tabStop)
+            out.push_back({child, key});
         if (!tabStop || IsFocusContainer(child))
             CollectTabStops(child, key, byPosition && recursive, recursive, chain, out);
     }
@@ -88,19 +89,20 @@ QColor ShadowColour()
 bool IsAtTop(const QWidget* w)
 {
     const QWidget* parent = w->parentWidget();
-    if (!parent) return false;
+    if (!parent)
+        return false;
     if (auto* box = qobject_cast<const QBoxLayout*>(parent->layout());
         box && box->direction() == QBoxLayout::TopToBottom) {
         for (int i = 0; i < box->count(); ++i)
-            if (QWidget* first = box->itemAt(i)->widget()) return first == w;
+            if (QWidget* first = box->itemAt(i)->widget())
+                return first == w;
         return false;
     }
     return w->x() == 0 && w->y() == 0 && w->width() >= parent->width();
 }
 
 // The filled shape laid into a header strip, following its size.
-class THeaderStripShape : public QWidget
-{
+class THeaderStripShape : public QWidget {
 public:
     explicit THeaderStripShape(QWidget* strip) : QWidget(strip)
     {
@@ -132,7 +134,8 @@ bool IsWindowed(const QWidget* w)
 void Rename(QWidget* w, const QString& name)
 {
     // A font already of that name keeps its own fallbacks.
-    if (IsNamed(w->font(), name)) return;
+    if (IsNamed(w->font(), name))
+        return;
     QFont f = w->font();
     f.setFamilies({name, QApplication::font().family()});
     w->setFont(f);
@@ -147,9 +150,11 @@ void RenameFonts(QWidget* container, const QString& name, bool windowedAlways)
             RenameFonts(child, name, true);
         else if (!windowedAlways)
             RenameFonts(child, name, false);
-        if (IsNamed(child->font(), kMsSansSerif)) Rename(child, name);
+        if (IsNamed(child->font(), kMsSansSerif))
+            Rename(child, name);
     }
-    if (windowedAlways || IsNamed(container->font(), kMsSansSerif)) Rename(container, name);
+    if (windowedAlways || IsNamed(container->font(), kMsSansSerif))
+        Rename(container, name);
 }
 
 void NormalizeSizes(QWidget* form, bool secondFont)
@@ -182,7 +187,8 @@ void NormalizeSizes(QWidget* form, bool secondFont)
 
 void SetTabOrderByPosition(QWidget* AContainer, bool ARecursive)
 {
-    if (!AContainer) return;
+    if (!AContainer)
+        return;
     // The present order decides ties and, without ARecursive, the order inside children.
     QHash<QWidget*, int> chain;
     int index = 0;
@@ -197,7 +203,8 @@ void SetTabOrderByPosition(QWidget* AContainer, bool ARecursive)
     });
     std::stable_sort(stops.begin(), stops.end(),
                      [](const TTabStop& a, const TTabStop& b) { return a.Key < b.Key; });
-    if (stops.empty()) return;
+    if (stops.empty())
+        return;
     // The toolkit keeps one ring per window and leaves a ring that is only
     // rotated as it is: the first stop is put right behind the container, the
     // container taking the focus for that moment.
@@ -211,17 +218,20 @@ void SetTabOrderByPosition(QWidget* AContainer, bool ARecursive)
 
 void NormalizeFonts(QWidget* AForm, bool ASecondFont)
 {
-    if (AForm) NormalizeSizes(AForm, ASecondFont);
+    if (AForm)
+        NormalizeSizes(AForm, ASecondFont);
 }
 
 void ReplaceFontName(QWidget* AContainer, const QString& AFontName)
 {
-    if (AContainer) RenameFonts(AContainer, AFontName, true);
+    if (AContainer)
+        RenameFonts(AContainer, AFontName, true);
 }
 
 void PaintHeaderStrips(QWidget* AForm)
 {
-    if (!AForm) return;
+    if (!AForm)
+        return;
     const QColor shadow = ShadowColour();
     for (QFrame* frame : AForm->findChildren<QFrame*>()) {
         const QFrame::Shape shape = frame->frameShape();
@@ -230,7 +240,8 @@ void PaintHeaderStrips(QWidget* AForm)
             const QColor pen = frame->frameShadow() == QFrame::Plain
                                    ? frame->palette().color(QPalette::Active, QPalette::WindowText)
                                    : frame->palette().color(QPalette::Active, QPalette::Dark);
-            if (pen == shadow) ColourLine(frame, kHeaderStripColor);
+            if (pen == shadow)
+                ColourLine(frame, kHeaderStripColor);
         }
     }
     for (QWidget* panel : AForm->findChildren<QWidget*>()) {
@@ -246,7 +257,8 @@ void PaintHeaderStrips(QWidget* AForm)
 
 void StyleForm(QWidget* AForm, bool ASecondFont)
 {
-    if (!AForm) return;
+    if (!AForm)
+        return;
     SetTabOrderByPosition(AForm, true);
     NormalizeFonts(AForm, ASecondFont);
     ReplaceFontName(AForm, kTahoma);
@@ -255,9 +267,11 @@ void StyleForm(QWidget* AForm, bool ASecondFont)
 
 void StyleAboutForm(QWidget* AForm, bool ANormalizeSizes)
 {
-    if (!AForm) return;
+    if (!AForm)
+        return;
     SetTabOrderByPosition(AForm, true);
-    if (ANormalizeSizes) NormalizeFonts(AForm, false);
+    if (ANormalizeSizes)
+        NormalizeFonts(AForm, false);
     RenameFonts(AForm, kTahoma, false);
     PaintHeaderStrips(AForm);
 }

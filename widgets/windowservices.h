@@ -12,8 +12,7 @@
 
 class QWidget;
 
-namespace kelvor
-{
+namespace kelvor {
 
 // The grey of header strips and separator lines.
 inline const QColor kHeaderStripColor(141, 142, 143);

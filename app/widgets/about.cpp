@@ -24,11 +24,9 @@
 #include <unistd.h>
 #endif
 
-namespace kelvor
-{
+namespace kelvor {
 
-namespace
-{
+namespace {
 
 const QColor kTitleGreen(0, 85, 0);
 const QColor kLineGrey(72, 72, 72);
@@ -86,7 +84,8 @@ void SetBold(QWidget* w, int pointSize = 0)
 {
     QFont f = w->font();
     f.setBold(true);
-    if (pointSize > 0) f.setPointSize(pointSize);
+    if (pointSize > 0)
+        f.setPointSize(pointSize);
     w->setFont(f);
 }
 
@@ -95,7 +94,8 @@ QString OsReleaseValue(const QByteArray& text, const QByteArray& key)
 {
     for (QByteArray line : text.split('\n')) {
         line = line.trimmed();
-        if (!line.startsWith(key + '=')) continue;
+        if (!line.startsWith(key + '='))
+            continue;
         QByteArray value = line.mid(key.size() + 1).trimmed();
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
             value.back() == value.front())
@@ -221,11 +221,13 @@ QString TfmAbout::OsNameAndVersion()
 #ifdef Q_OS_LINUX
     for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
         QFile f(QString::fromLatin1(path));
-        if (!f.open(QIODevice::ReadOnly)) continue;
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
         const QByteArray text = f.read(64 * 1024);
         const QString name = OsReleaseValue(text, "NAME");
         const QString version = OsReleaseValue(text, "VERSION_ID");
-        if (!name.isEmpty()) return version.isEmpty() ? name : name + QLatin1Char(' ') + version;
+        if (!name.isEmpty())
+            return version.isEmpty() ? name : name + QLatin1Char(' ') + version;
     }
     return QString();
 #else
@@ -241,7 +243,8 @@ QString TfmAbout::LoggedOnUserName()
     if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name)
         name = QString::fromLocal8Bit(pw->pw_name);
 #endif
-    if (name.isEmpty()) name = qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME"));
+    if (name.isEmpty())
+        name = qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME"));
     return name.left(256);
 }
 
@@ -255,13 +258,16 @@ QString TfmAbout::LinkAddress(const QString& ACaption)
 
 void TfmAbout::Label6Click(QLabel* Sender)
 {
-    if (Sender) QDesktopServices::openUrl(QUrl(LinkAddress(Sender->text())));
+    if (Sender)
+        QDesktopServices::openUrl(QUrl(LinkAddress(Sender->text())));
 }
 
 bool TfmAbout::FormKeyDown(QKeyEvent* AKey)
 {
-    if (!IsServiceKey(AKey, Qt::Key_F12)) return false;
-    if (pnDev->isHidden() && !AskServicePassword()) return true;
+    if (!IsServiceKey(AKey, Qt::Key_F12))
+        return false;
+    if (pnDev->isHidden() && !AskServicePassword())
+        return true;
     pnDev->setVisible(pnDev->isHidden());
     return true;
 }
@@ -269,7 +275,8 @@ bool TfmAbout::FormKeyDown(QKeyEvent* AKey)
 void TfmAbout::keyPressEvent(QKeyEvent* e)
 {
     // Hosted in the main window, the main window passes the keys on.
-    if (isWindow() && FormKeyDown(e)) return;
+    if (isWindow() && FormKeyDown(e))
+        return;
     QWidget::keyPressEvent(e);
 }
 

@@ -11,11 +11,9 @@ class QKeyEvent;
 class QLabel;
 class QPlainTextEdit;
 
-namespace kelvor
-{
+namespace kelvor {
 
-class TfmAbout : public QWidget
-{
+class TfmAbout : public QWidget {
     Q_OBJECT
 public:
     explicit TfmAbout(QWidget* AOwner = nullptr);

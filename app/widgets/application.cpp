@@ -4,11 +4,9 @@
 
 #include <QtDebug>
 
-namespace kelvor
-{
+namespace kelvor {
 
-namespace
-{
+namespace {
 
 bool gShowing = false;
 

@@ -7,11 +7,9 @@
 
 #include <exception>
 
-namespace kelvor
-{
+namespace kelvor {
 
-class TKelvorApplication : public QApplication
-{
+class TKelvorApplication : public QApplication {
     Q_OBJECT
 public:
     TKelvorApplication(int& argc, char** argv);

@@ -4,8 +4,7 @@
 
 #include <QKeyEvent>
 
-namespace kelvor
-{
+namespace kelvor {
 
 bool IsServiceKey(const QKeyEvent* AKey, Qt::Key AWanted)
 {

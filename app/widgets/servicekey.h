@@ -6,8 +6,7 @@
 
 class QKeyEvent;
 
-namespace kelvor
-{
+namespace kelvor {
 
 inline const QString kServicePassword = QStringLiteral("KT93.WQ");
 

@@ -8,8 +8,7 @@
 #include <cmath>
 #include <random>
 
-namespace kelvor::bench
-{
+namespace kelvor::bench {
 
 // Body sway at 100 reports a second: a centre of pressure pulled back towards
 // a balance point, a few tenths of a millimetre per report, and now and then

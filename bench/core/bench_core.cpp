@@ -114,8 +114,8 @@ void BM_DecodeAndAdd(benchmark::State& state)
 {
     QByteArray data("W:11AD0 X:2EE0 Y:14C08 ");
     data.append('\0');
-    const QByteArray line = BuildDeviceLine(
-        "RERUDERA", 0, reinterpret_cast<const std::uint8_t*>(data.constData()), 24);
+    const QByteArray line =
+        BuildDeviceLine("RERUDERA", 0, reinterpret_cast<const std::uint8_t*>(data.constData()), 24);
     TZazoList z;
     z.SetFootLength(270);
     z.SetCalcCoord(true);
@@ -159,7 +159,10 @@ long long CurrentRss()
     }
     return 0;
 }
-void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+void ResetPeakRss()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 struct TProcFixture {
     QTemporaryDir dir;

@@ -48,8 +48,7 @@ struct TJitter {
     }
 };
 
-template <typename Source>
-void Record(TZazoList& z, Source& source, int n)
+template <typename Source> void Record(TZazoList& z, Source& source, int n)
 {
     for (int i = 0; i < n; ++i) {
         const QPoint p = source.Next();
@@ -59,8 +58,7 @@ void Record(TZazoList& z, Source& source, int n)
     z.Add(70500, p.x(), p.y(), true);
 }
 
-template <typename Source>
-TZazoList& Recording()
+template <typename Source> TZazoList& Recording()
 {
     static TZazoList z;
     static Source source;
@@ -79,8 +77,7 @@ QImage NewView()
 }
 
 // What the view does without a cache: fill, then draw every segment.
-template <typename Source>
-void BM_RepaintNaive(benchmark::State& state)
+template <typename Source> void BM_RepaintNaive(benchmark::State& state)
 {
     TZazoList& z = Recording<Source>();
     QImage view = NewView();
@@ -95,8 +92,7 @@ BENCHMARK(BM_RepaintNaive<TSway>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintNaive<TJitter>)->Unit(benchmark::kMillisecond);
 
 // A recording in progress: one report (one new sample) per repaint.
-template <typename Source>
-void BM_RepaintCached(benchmark::State& state)
+template <typename Source> void BM_RepaintCached(benchmark::State& state)
 {
     TZazoList& z = Recording<Source>();
     Source source;

@@ -12,8 +12,7 @@
 
 using namespace kelvor;
 
-namespace
-{
+namespace {
 
 TZazoList& Seance(int ASeconds)
 {

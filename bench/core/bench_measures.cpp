@@ -9,8 +9,7 @@
 
 using namespace kelvor;
 
-namespace
-{
+namespace {
 
 // n samples 10 ms apart (the platform's rate), swaying around the middle of
 // the feet; with jitter, the stamps wander ±3 ms as a real clock's do, which
@@ -33,7 +32,8 @@ TZazoList& Seance(int which)
     static TZazoList big, minute, minuteJitter;
     TZazoList* all[3] = {&big, &minute, &minuteJitter};
     TZazoList& z = *all[which];
-    if (z.Count() == 0) FillSeance(z, which == 0 ? 1'200'000 : 6000, which == 2);
+    if (z.Count() == 0)
+        FillSeance(z, which == 0 ? 1'200'000 : 6000, which == 2);
     return z;
 }
 

@@ -14,11 +14,11 @@ namespace {
 
 constexpr int kPeople = 50'000;
 
-const QStringList kSurnames{
-    QStringLiteral("Иванов"),  QStringLiteral("Смирнов"), QStringLiteral("Кузнецов"),
-    QStringLiteral("Попов"),   QStringLiteral("Васильев"), QStringLiteral("Петров"),
-    QStringLiteral("Соколов"), QStringLiteral("Михайлов"), QStringLiteral("Новиков"),
-    QStringLiteral("Фёдоров")};
+const QStringList kSurnames{QStringLiteral("Иванов"),   QStringLiteral("Смирнов"),
+                            QStringLiteral("Кузнецов"), QStringLiteral("Попов"),
+                            QStringLiteral("Васильев"), QStringLiteral("Петров"),
+                            QStringLiteral("Соколов"),  QStringLiteral("Михайлов"),
+                            QStringLiteral("Новиков"),  QStringLiteral("Фёдоров")};
 
 // Names of nearly one length, so that finding one compares many of them.
 QString PersonName(int i)
@@ -42,7 +42,8 @@ TManList& Directory()
             node->SetAttrValue("Text", PersonName(i).toUtf8());
             if (i % 2)
                 node->SetAttrValue(
-                    "Note", QStringLiteral("Жалобы на головокружение.||Контроль %1").arg(i).toUtf8());
+                    "Note",
+                    QStringLiteral("Жалобы на головокружение.||Контроль %1").arg(i).toUtf8());
             node->SetAttrValue("IsDoctor", i % 50 == 0 ? 1 : 0);
             node->SetAttrValue("FootLength", 220 + i % 80);
             node->SetAttrValue("Birthday", 20000 + i % 30000 + 0.25);

@@ -14,13 +14,13 @@
 
 using namespace kelvor;
 
-namespace
-{
+namespace {
 
 double StatusMB(const char* AKey)
 {
     QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
     for (const QByteArray& line : f.readAll().split('\n'))
         if (line.startsWith(AKey))
             return line.mid(int(qstrlen(AKey))).trimmed().split(' ').value(0).toDouble() / 1024;

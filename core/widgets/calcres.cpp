@@ -43,11 +43,17 @@ const char16_t* const kEmptyLayout[15] = {
 
 const QColor kPaleBlue(240, 251, 255);
 
-inline int Round(double v) { return static_cast<int>(std::nearbyint(v)); }
+inline int Round(double v)
+{
+    return static_cast<int>(std::nearbyint(v));
+}
 
 } // namespace
 
-QString FormatResultValue(double AValue) { return FormatDecimal(AValue, 1, 3, true); }
+QString FormatResultValue(double AValue)
+{
+    return FormatDecimal(AValue, 1, 3, true);
+}
 
 QString FormatMeasure(const std::optional<double>& AValue)
 {
@@ -59,8 +65,8 @@ TfclsCalcRes::TfclsCalcRes(QWidget* AParent) : QWidget(AParent)
     // Where Tahoma is missing, a face of similar width keeps the longest
     // descriptions on two lines of their 276-pixel column.
     QFont font(QStringLiteral("Tahoma"));
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
-                      QStringLiteral("Arial")});
+    font.setFamilies(
+        {QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     font.setPointSize(8);
     setFont(font);
 
@@ -95,8 +101,10 @@ TfclsCalcRes::TfclsCalcRes(QWidget* AParent) : QWidget(AParent)
     sg->setFrameShape(QFrame::NoFrame);
     sg->SetFixedCols(1);
     sg->SetFixedRows(1);
-    sg->SetOnDrawCell([this](QPainter* ACanvas, int ACol, int ARow, const QRect& Rect,
-                             TGridDrawState State) { sgDrawCell(ACanvas, ACol, ARow, Rect, State); });
+    sg->SetOnDrawCell(
+        [this](QPainter* ACanvas, int ACol, int ARow, const QRect& Rect, TGridDrawState State) {
+            sgDrawCell(ACanvas, ACol, ARow, Rect, State);
+        });
     inner->addWidget(sg);
 
     PopupMenu1 = new QMenu(this);
@@ -108,9 +116,8 @@ TfclsCalcRes::TfclsCalcRes(QWidget* AParent) : QWidget(AParent)
     pmiSaveCsv = PopupMenu1->addAction(QStringLiteral("Сохранить таблицу в CSV…"));
     pmiSaveCsv->setObjectName(QStringLiteral("pmiSaveCsv"));
     sg->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(sg, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
-        PopupMenu1->popup(sg->viewport()->mapToGlobal(APos));
-    });
+    connect(sg, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& APos) { PopupMenu1->popup(sg->viewport()->mapToGlobal(APos)); });
     // Each measure's row explains its definition when the mouse rests on it.
     sg->viewport()->installEventFilter(this);
 
@@ -119,7 +126,10 @@ TfclsCalcRes::TfclsCalcRes(QWidget* AParent) : QWidget(AParent)
 
 TfclsCalcRes::~TfclsCalcRes() = default;
 
-void TfclsCalcRes::FormCreate() { FProc = nullptr; }
+void TfclsCalcRes::FormCreate()
+{
+    FProc = nullptr;
+}
 
 QString TfclsCalcRes::RowTip(int ARow) const
 {
@@ -141,7 +151,10 @@ bool TfclsCalcRes::eventFilter(QObject* AWatched, QEvent* AEvent)
     return QWidget::eventFilter(AWatched, AEvent);
 }
 
-void TfclsCalcRes::SetProc(TZazoProcedure* AProc) { UpdateData(AProc); }
+void TfclsCalcRes::SetProc(TZazoProcedure* AProc)
+{
+    UpdateData(AProc);
+}
 
 void TfclsCalcRes::UpdateData(TZazoProcedure* AProc)
 {

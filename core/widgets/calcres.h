@@ -37,8 +37,7 @@ public:
     QString RowTip(int ARow) const;
 
     // Paints one cell of sg.
-    void sgDrawCell(QPainter* ACanvas, int ACol, int ARow, const QRect& Rect,
-                    TGridDrawState State);
+    void sgDrawCell(QPainter* ACanvas, int ACol, int ARow, const QRect& Rect, TGridDrawState State);
 
     // Components; the main window connects the menu actions to its save,
     // Word export and CSV export commands.

@@ -51,8 +51,8 @@ TStabilogram::TStabilogram()
     // The envelopes follow the plot: a new width or time range rebuilds them
     // (both signals arrive during the layout, before anything is painted).
     FChart->setProperty(OwnerProperty, QVariant::fromValue<void*>(this));
-    FConnections[0] =
-        QObject::connect(FChart, &QChart::plotAreaChanged, FChart, [this] { RefreshEnvelopes(false); });
+    FConnections[0] = QObject::connect(FChart, &QChart::plotAreaChanged, FChart,
+                                       [this] { RefreshEnvelopes(false); });
     FConnections[1] = QObject::connect(FAxisBottom, &QValueAxis::rangeChanged, FChart,
                                        [this] { RefreshEnvelopes(false); });
 }
@@ -76,8 +76,7 @@ QChart* TStabilogram::TakeChart()
 QString TStabilogram::SeanceCaption(const TZazoList* ASeance)
 {
     static const QString eyes[2] = {QStringLiteral("Закрыты"), QStringLiteral("Открыты")};
-    static const QString feet[2] = {QStringLiteral("Американская"),
-                                    QStringLiteral("Европейская")};
+    static const QString feet[2] = {QStringLiteral("Американская"), QStringLiteral("Европейская")};
     return DateTimeToQt(ASeance->StartTime()).toString(QStringLiteral("HH:mm:ss")) +
            QLatin1Char(' ') + eyes[ASeance->OpenEyes() ? 1 : 0] + QLatin1Char(' ') +
            feet[ASeance->StandFeet() == sftEuro ? 1 : 0];
@@ -181,8 +180,7 @@ TEnvelopeGrid TStabilogram::CurrentGrid() const
     if (!(plot.width() > 0)) {
         // Not laid out yet (a page never shown): a coarse envelope, so the
         // series hold their seance's ends and peaks until the first layout.
-        return TEnvelopeGrid::ForAxis(FAxisBottom->min(), FAxisBottom->max(), 0,
-                                      UnlaidColumns);
+        return TEnvelopeGrid::ForAxis(FAxisBottom->min(), FAxisBottom->max(), 0, UnlaidColumns);
     }
     return TEnvelopeGrid::ForAxis(FAxisBottom->min(), FAxisBottom->max(), plot.left() * density,
                                   plot.width() * density);
@@ -214,8 +212,8 @@ void TStabilogram::Refresh(QChart* AChart)
 
 void TStabilogram::Fill(const TCurves& ACurves)
 {
-    const TSeanceEnvelope e = BuildSeanceEnvelope(*ACurves.Seance, FGrid,
-                                                  ZeroOffset(ACurves.Seance));
+    const TSeanceEnvelope e =
+        BuildSeanceEnvelope(*ACurves.Seance, FGrid, ZeroOffset(ACurves.Seance));
     ACurves.X->replace(e.X);
     ACurves.Y->replace(e.Y);
 }

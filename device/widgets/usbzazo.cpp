@@ -158,7 +158,10 @@ void TfmUSBZazo::showEvent(QShowEvent* event)
     }
 }
 
-void TfmUSBZazo::FormShow() { DevListBoxClick(); }
+void TfmUSBZazo::FormShow()
+{
+    DevListBoxClick();
+}
 
 THidDevice* TfmUSBZazo::DeviceOf(int row) const
 {
@@ -191,9 +194,8 @@ void TfmUSBZazo::Edit3Change()
 
 bool TfmUSBZazo::HidCtlEnumerate(THidDevice* HidDev, int Idx)
 {
-    const QByteArray text =
-        DeviceProductText(HidDev->ProductName(), HidDev->Attributes().VendorID,
-                          HidDev->Attributes().ProductID);
+    const QByteArray text = DeviceProductText(HidDev->ProductName(), HidDev->Attributes().VendorID,
+                                              HidDev->Attributes().ProductID);
     auto* item = new QListWidgetItem(Cp1251ToUnicode(text));
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);

@@ -15,11 +15,9 @@
 #include <QPushButton>
 #include <QScreen>
 
-namespace kelvor
-{
+namespace kelvor {
 
-namespace
-{
+namespace {
 
 QColor ShadowColour()
 {
@@ -206,14 +204,17 @@ QRect TfdlgBaseEx::MoveOntoScreen(const QRect& AWindow, const QRect& AScreen)
         r.moveLeft(AScreen.left() + AScreen.width() - r.width());
     if (r.top() + r.height() > AScreen.top() + AScreen.height())
         r.moveTop(AScreen.top() + AScreen.height() - r.height());
-    if (r.top() < AScreen.top()) r.moveTop(AScreen.top());
-    if (r.left() < AScreen.left()) r.moveLeft(AScreen.left());
+    if (r.top() < AScreen.top())
+        r.moveTop(AScreen.top());
+    if (r.left() < AScreen.left())
+        r.moveLeft(AScreen.left());
     return r;
 }
 
 void TfdlgBaseEx::OkPressed()
 {
-    if (!btnOk->isEnabled()) return;
+    if (!btnOk->isEnabled())
+        return;
     btnOkClick();
     accept();
 }
@@ -223,14 +224,16 @@ void TfdlgBaseEx::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     // The window system's own show events (a minimised dialog restored, the
     // window mapped) are no new opening: the steps ran when it was opened.
-    if (event->spontaneous()) return;
+    if (event->spontaneous())
+        return;
     FBase->FormStorageInit(FormStorage1);
     FormStorage1->RestorePlacement();
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (screen) {
         const QRect frame = frameGeometry();
         const QRect moved = MoveOntoScreen(frame, screen->availableGeometry());
-        if (moved.topLeft() != frame.topLeft()) move(moved.topLeft());
+        if (moved.topLeft() != frame.topLeft())
+            move(moved.topLeft());
     }
 }
 

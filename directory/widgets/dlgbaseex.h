@@ -11,13 +11,11 @@
 class QLabel;
 class QPushButton;
 
-namespace kelvor
-{
+namespace kelvor {
 
 class TFormStorage;
 
-class TfdlgBaseEx : public QDialog
-{
+class TfdlgBaseEx : public QDialog {
     Q_OBJECT
 
 public:

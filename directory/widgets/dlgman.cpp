@@ -22,11 +22,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace kelvor
-{
+namespace kelvor {
 
-namespace
-{
+namespace {
 
 const QColor kEvenRowColor(240, 251, 255);
 
@@ -36,8 +34,7 @@ QColor PaletteColour(QPalette::ColorRole role)
 }
 
 // The grid's data cells, painted by the dialog.
-class TManCellDelegate : public QStyledItemDelegate
-{
+class TManCellDelegate : public QStyledItemDelegate {
 public:
     TManCellDelegate(const TfdlgMan* dialog, QObject* parent)
         : QStyledItemDelegate(parent), FDialog(dialog)
@@ -48,8 +45,10 @@ public:
                const QModelIndex& index) const override
     {
         int state = 0;
-        if (option.state & QStyle::State_Selected) state |= TfdlgMan::gdSelected;
-        if (option.state & QStyle::State_HasFocus) state |= TfdlgMan::gdFocused;
+        if (option.state & QStyle::State_Selected)
+            state |= TfdlgMan::gdSelected;
+        if (option.state & QStyle::State_HasFocus)
+            state |= TfdlgMan::gdFocused;
         FDialog->sgDrawCell(painter, index.column() + 1, index.row() + 1, option.rect, state);
     }
 
@@ -58,8 +57,7 @@ private:
 };
 
 // The header row and the number column, painted by the dialog as fixed cells.
-class TManHeader : public QHeaderView
-{
+class TManHeader : public QHeaderView {
 public:
     TManHeader(Qt::Orientation orientation, const TfdlgMan* dialog, QWidget* parent)
         : QHeaderView(orientation, parent), FDialog(dialog)
@@ -80,8 +78,7 @@ private:
 };
 
 // The top-left cell, which the table draws as a button of its own.
-class TCornerPainter : public QObject
-{
+class TCornerPainter : public QObject {
 public:
     TCornerPainter(const TfdlgMan* dialog, QWidget* corner) : QObject(corner), FDialog(dialog)
     {
@@ -91,7 +88,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::Paint) return false;
+        if (event->type() != QEvent::Paint)
+            return false;
         auto* corner = static_cast<QWidget*>(watched);
         QPainter painter(corner);
         FDialog->sgDrawCell(&painter, 0, 0, corner->rect(), TfdlgMan::gdFixed);
@@ -204,7 +202,8 @@ void TfdlgMan::SetParam(TManList* AList, bool ADoctor, const QString& AText, TDa
                                 : QStringLiteral("Выберите пациента"));
 
     TStringItems entries;
-    if (FList) FList->GetManList(FDoctor, &entries);
+    if (FList)
+        FList->GetManList(FDoctor, &entries);
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(entries.begin(), entries.end(),
@@ -267,7 +266,8 @@ void TfdlgMan::popGridPopup()
 
 void TfdlgMan::pmiAddClick()
 {
-    if (!FList) return;
+    if (!FList)
+        return;
     TManItem* item = nullptr;
     if (EditMan(FList, FDoctor, item, this) && item) {
         SetParam(FList, FDoctor, item->Text(), item->Birthday());
@@ -278,7 +278,8 @@ void TfdlgMan::pmiAddClick()
 void TfdlgMan::pmiChnClick()
 {
     TManItem* item = RowItem(Row());
-    if (!item || !FList) return;
+    if (!item || !FList)
+        return;
     if (EditMan(FList, FDoctor, item, this)) {
         SetParam(FList, FDoctor, item->Text(), item->Birthday());
         SaveList();
@@ -288,23 +289,28 @@ void TfdlgMan::pmiChnClick()
 void TfdlgMan::pmiDelClick()
 {
     TManItem* item = RowItem(Row());
-    if (!item || !FList) return;
+    if (!item || !FList)
+        return;
     const int answer = PromptMessage(QStringLiteral("Вы действительно хотите удалить \"") +
                                          item->Text() + QStringLiteral("\"?"),
                                      dkConfirmation, DialogButtons({dbYes, dbNo}), dbClose);
-    if (answer != mrYes) return;
+    if (answer != mrYes)
+        return;
     const int oldRow = Row();
     const int index = FList->IndexOfItem(item);
-    if (index >= 0) FList->Delete(index);
+    if (index >= 0)
+        FList->Delete(index);
     SetParam(FList, FDoctor, QString(), 0);
     const int row = std::min(oldRow, RowCount() - 1);
-    if (row > 0) SetRow(row);
+    if (row > 0)
+        SetRow(row);
     SaveList();
 }
 
 void TfdlgMan::SaveList()
 {
-    if (FList) FList->SaveToFile(ManListFileName());
+    if (FList)
+        FList->SaveToFile(ManListFileName());
 }
 
 int TfdlgMan::RowCount() const
@@ -334,7 +340,8 @@ int TfdlgMan::Row() const
 
 void TfdlgMan::SetRow(int ARow)
 {
-    if (ARow >= 1 && ARow < RowCount()) sg->setCurrentCell(ARow - 1, 0);
+    if (ARow >= 1 && ARow < RowCount())
+        sg->setCurrentCell(ARow - 1, 0);
 }
 
 void TfdlgMan::sgDrawCell(QPainter* ACanvas, int ACol, int ARow, const QRect& ARect,
@@ -353,7 +360,8 @@ void TfdlgMan::sgDrawCell(QPainter* ACanvas, int ACol, int ARow, const QRect& AR
             text = PaletteColour(QPalette::HighlightedText);
         } else {
             brush = ARow % 2 ? PaletteColour(QPalette::Base) : kEvenRowColor;
-            if (ACol == 2) text = PaletteColour(QPalette::Dark);
+            if (ACol == 2)
+                text = PaletteColour(QPalette::Dark);
         }
     } else {
         brush = PaletteColour(QPalette::Button);
@@ -376,10 +384,12 @@ void TfdlgMan::sgDrawCell(QPainter* ACanvas, int ACol, int ARow, const QRect& AR
 bool ChooseMan(TManList* AList, bool ADoctor, const QString& AText, TDateTime ABirthday,
                int& APosition, QWidget* AParent)
 {
-    if (!AList) return false;
+    if (!AList)
+        return false;
     TfdlgMan dialog(AParent);
     dialog.SetParam(AList, ADoctor, AText, ABirthday);
-    if (dialog.exec() != QDialog::Accepted) return false;
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
     APosition = dialog.GetParams();
     return true;
 }

@@ -13,11 +13,9 @@ class QMenu;
 class QPainter;
 class QTableWidget;
 
-namespace kelvor
-{
+namespace kelvor {
 
-class TfdlgMan : public TfdlgBaseEx
-{
+class TfdlgMan : public TfdlgBaseEx {
     Q_OBJECT
 
 public:

@@ -17,11 +17,9 @@
 
 #include <cmath>
 
-namespace kelvor
-{
+namespace kelvor {
 
-namespace
-{
+namespace {
 
 constexpr double kMSecsPerDay = 86400000.0;
 const QString kCrLf = QStringLiteral("\r\n");
@@ -120,14 +118,16 @@ TfdlgManEdit::TfdlgManEdit(QWidget* AOwner) : TfdlgBaseEx(AOwner, QStringLiteral
 
 TDateTime TfdlgManEdit::DateTimeToDays(const QDateTime& AValue)
 {
-    if (!AValue.isValid()) return 0;
+    if (!AValue.isValid())
+        return 0;
     return ManDateFromQt(AValue.date()) + AValue.time().msecsSinceStartOfDay() / kMSecsPerDay;
 }
 
 QDateTime TfdlgManEdit::DaysToDateTime(TDateTime AValue)
 {
     const QDate date = ManDateToQt(AValue);
-    if (!date.isValid()) return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+    if (!date.isValid())
+        return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
     const double fraction = std::fabs(AValue - std::trunc(AValue));
     const int msecs = std::min(static_cast<int>(std::llround(fraction * kMSecsPerDay)),
                                static_cast<int>(kMSecsPerDay) - 1);
@@ -147,7 +147,8 @@ void TfdlgManEdit::SetBirthday(TDateTime AValue)
 QString TfdlgManEdit::NoteText() const
 {
     QString text = Memo1->toPlainText();
-    if (text.isEmpty()) return QString();
+    if (text.isEmpty())
+        return QString();
     // Line feeds alone would become blanks in the directory file.
     text.replace(kCrLf, QStringLiteral("\n"));
     for (QChar separator :
@@ -163,7 +164,8 @@ void TfdlgManEdit::showEvent(QShowEvent* event)
 {
     TfdlgBaseEx::showEvent(event);
     // Once per opening: restoring a minimised editor keeps what was typed.
-    if (!event->spontaneous()) FormShow();
+    if (!event->spontaneous())
+        FormShow();
 }
 
 void TfdlgManEdit::FormShow()
@@ -191,7 +193,8 @@ void TfdlgManEdit::FormShow()
         // empty line of the operator's.
         QString note = FItem->Note();
         note.replace(kCrLf, QStringLiteral("\n"));
-        if (note.endsWith(QLatin1Char('\n'))) note.chop(1);
+        if (note.endsWith(QLatin1Char('\n')))
+            note.chop(1);
         Memo1->setPlainText(note);
         SetBirthday(FItem->Birthday());
         UpDown3->SetPosition(FItem->FootLength());
@@ -219,7 +222,8 @@ void TfdlgManEdit::btnOkClick()
         const int index = FList->Add(Edit2->text(), FDoctor, Birthday());
         FItem = index >= 0 ? FList->Items(index) : nullptr;
     }
-    if (!FItem) return;
+    if (!FItem)
+        return;
     FItem->WriteText(Edit2->text());
     FItem->SetNote(NoteText());
     FItem->SetBirthday(Birthday());
@@ -232,7 +236,8 @@ bool EditMan(TManList* AList, bool ADoctor, TManItem*& AItem, QWidget* AParent)
     dialog.FList = AList;
     dialog.FItem = AItem;
     dialog.FDoctor = ADoctor;
-    if (dialog.exec() != QDialog::Accepted) return false;
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
     AItem = dialog.FItem;
     return true;
 }

@@ -12,13 +12,11 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 
-namespace kelvor
-{
+namespace kelvor {
 
 class TUpDown;
 
-class TfdlgManEdit : public TfdlgBaseEx
-{
+class TfdlgManEdit : public TfdlgBaseEx {
     Q_OBJECT
 
 public:

@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        read.DoctorFIO == read.DoctorFIO.trimmed() &&
                        read.PacientFIO == read.PacientFIO.trimmed();
     if (Settings().FootLength != read.FootLength || LineA != lineA || NormalizeZero != zero ||
-        (plain && (Settings().DoctorFIO != read.DoctorFIO ||
-                   Settings().PacientFIO != read.PacientFIO)))
+        (plain &&
+         (Settings().DoctorFIO != read.DoctorFIO || Settings().PacientFIO != read.PacientFIO)))
         std::abort();
     return 0;
 }

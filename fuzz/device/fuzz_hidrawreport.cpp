@@ -20,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (bool ids : {false, true}) {
         const int outLength = size ? static_cast<int>(data[0] % 80) : 0;
         std::vector<quint8> out(static_cast<size_t>(outLength));
-        const int n =
-            kelvor::NormalizeHidrawReport(ids, data, rawLength, out.data(), outLength);
+        const int n = kelvor::NormalizeHidrawReport(ids, data, rawLength, out.data(), outLength);
         if (n < 0 || n > outLength || (rawLength > 0 && outLength > 0 && n == 0))
             std::abort();
         if (n == 0)

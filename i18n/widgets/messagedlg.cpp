@@ -16,11 +16,9 @@
 
 #include <algorithm>
 
-namespace kelvor
-{
+namespace kelvor {
 
-namespace
-{
+namespace {
 
 const TMsgDlgTexts kRussian = {
     {QStringLiteral("Предупреждение"), QStringLiteral("Ошибка"), QStringLiteral("Информация"),
@@ -56,7 +54,8 @@ QString ShownText(const QString& text)
     shown.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] == QLatin1Char('&')) {
-            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&')) shown += text[++i];
+            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&'))
+                shown += text[++i];
             continue;
         }
         shown += text[i];
@@ -83,7 +82,8 @@ QStyle::StandardPixmap KindIcon(TDialogKind kind)
 
 QRect ScreenRect()
 {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) return screen->geometry();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        return screen->geometry();
     return QRect(0, 0, 800, 600);
 }
 
@@ -118,7 +118,8 @@ const TMsgDlgTexts& ChooseMsgDlgTexts()
         lang->LoadFromFile(ReadDataFilePath(QStringLiteral("Resources.lng")));
     }
     const bool russian = CurrentLanguage.compare(kRussianSection, Qt::CaseInsensitive) == 0;
-    if (!lang->SectionExists(CurrentLanguage) && !russian) return kEnglish;
+    if (!lang->SectionExists(CurrentLanguage) && !russian)
+        return kEnglish;
     if (!russian) {
         for (int i = 0; i < 4; ++i)
             MsgDlgRussian.Captions[i] = lang->GetValue(QLatin1String(MsgDlgCaptionKeys[i]),
@@ -157,7 +158,8 @@ void TMessageForm::Build(const QString& AMsg, TDialogKind ADlgType, TDialogButto
 
     int count = 0;
     for (int b = dbYes; b <= dbClose; ++b) {
-        if (!HasButton(AButtons, TDialogButton(b))) continue;
+        if (!HasButton(AButtons, TDialogButton(b)))
+            continue;
         ++count;
         buttonWidth = std::max(buttonWidth, fm.horizontalAdvance(ShownText(ATexts.Buttons[b])) + 8);
     }
@@ -216,14 +218,16 @@ void TMessageForm::Build(const QString& AMsg, TDialogKind ADlgType, TDialogButto
     const int top = iconTextHeight + vMargin + vSpacing;
     for (int i = dbYes; i <= dbClose; ++i) {
         const auto b = TDialogButton(i);
-        if (!HasButton(AButtons, b)) continue;
+        if (!HasButton(AButtons, b))
+            continue;
         auto* button = new QPushButton(ATexts.Buttons[b], this);
         button->setObjectName(QLatin1String(MsgDlgButtonNames[b]));
         button->installEventFilter(this);
         place(button, left, top, buttonWidth, buttonHeight);
         left += buttonWidth + buttonSpacing;
         FButtons.append(button);
-        if (b == cancelButton) FCancel = button;
+        if (b == cancelButton)
+            FCancel = button;
         if (b == defaultButton) {
             FDefault = button;
             button->setDefault(true);
@@ -258,7 +262,8 @@ bool TMessageForm::PreviewKey(QKeyEvent* e)
     }
     if (e->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
         // Escape presses the cancel button; without one it does nothing.
-        if (FCancel) FCancel->click();
+        if (FCancel)
+            FCancel->click();
         return true;
     }
     return false;
@@ -266,7 +271,8 @@ bool TMessageForm::PreviewKey(QKeyEvent* e)
 
 void TMessageForm::keyPressEvent(QKeyEvent* e)
 {
-    if (!PreviewKey(e)) QDialog::keyPressEvent(e);
+    if (!PreviewKey(e))
+        QDialog::keyPressEvent(e);
 }
 
 bool TMessageForm::eventFilter(QObject* watched, QEvent* event)

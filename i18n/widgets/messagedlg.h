@@ -12,8 +12,7 @@
 class QLabel;
 class QPushButton;
 
-namespace kelvor
-{
+namespace kelvor {
 
 // Captions of the kinds dkWarning … dkConfirmation and texts of the buttons
 // dbYes … dbClose, in the order of their enumerations.
@@ -40,8 +39,7 @@ extern const char* const MsgDlgButtonNames[12];
 // section, the English built-ins otherwise.
 const TMsgDlgTexts& ChooseMsgDlgTexts();
 
-class TMessageForm : public QDialog
-{
+class TMessageForm : public QDialog {
     Q_OBJECT
 public:
     // An empty dialog window in the message font.

@@ -6,8 +6,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 
-namespace kelvor
-{
+namespace kelvor {
 
 int TRusPrompter::MessageDlg(const QString& msg, TDialogKind kind, TDialogButtons buttons,
                              TDialogButton defaultButton)
@@ -18,8 +17,10 @@ int TRusPrompter::MessageDlg(const QString& msg, TDialogKind kind, TDialogButton
 bool TRusPrompter::FileDlg(const TFileDialogRequest& request, QString& fileName)
 {
     QFileDialog dialog(QApplication::activeWindow());
-    if (!request.Title.isEmpty()) dialog.setWindowTitle(request.Title);
-    if (!request.InitialDir.isEmpty()) dialog.setDirectory(request.InitialDir);
+    if (!request.Title.isEmpty())
+        dialog.setWindowTitle(request.Title);
+    if (!request.InitialDir.isEmpty())
+        dialog.setDirectory(request.InitialDir);
     dialog.setAcceptMode(request.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     const QStringList filters = QtNameFilters(request.Filter);
@@ -28,12 +29,16 @@ bool TRusPrompter::FileDlg(const TFileDialogRequest& request, QString& fileName)
         dialog.selectNameFilter(filters.value(request.FilterIndex - 1, filters.first()));
     }
     QString suffix = request.DefaultExt;
-    if (suffix.startsWith(QLatin1Char('.'))) suffix.remove(0, 1);
+    if (suffix.startsWith(QLatin1Char('.')))
+        suffix.remove(0, 1);
     dialog.setDefaultSuffix(suffix);
-    if (!request.FileName.isEmpty()) dialog.selectFile(request.FileName);
-    if (dialog.exec() != QDialog::Accepted) return false;
+    if (!request.FileName.isEmpty())
+        dialog.selectFile(request.FileName);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
     const QStringList chosen = dialog.selectedFiles();
-    if (chosen.isEmpty() || chosen.first().isEmpty()) return false;
+    if (chosen.isEmpty() || chosen.first().isEmpty())
+        return false;
     fileName = chosen.first();
     return true;
 }
@@ -47,7 +52,8 @@ bool TRusPrompter::InputQuery(const QString& caption, const QString& prompt, QSt
     dialog.setLabelText(prompt);
     dialog.setTextEchoMode(secret ? QLineEdit::Password : QLineEdit::Normal);
     dialog.setTextValue(value);
-    if (dialog.exec() != QDialog::Accepted) return false;
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
     value = dialog.textValue();
     return true;
 }
@@ -61,14 +67,17 @@ void TRusPrompter::Install()
 QStringList QtNameFilters(const QString& filter)
 {
     QStringList result;
-    if (filter.trimmed().isEmpty()) return result;
+    if (filter.trimmed().isEmpty())
+        return result;
     const QStringList fields = filter.split(QLatin1Char('|'));
     for (qsizetype i = 0; i < fields.size(); i += 2) {
         QStringList patterns;
         if (i + 1 < fields.size())
             for (const QString& p : fields[i + 1].split(QLatin1Char(';')))
-                if (!p.trimmed().isEmpty()) patterns.append(p.trimmed());
-        if (patterns.isEmpty()) patterns.append(QStringLiteral("*"));
+                if (!p.trimmed().isEmpty())
+                    patterns.append(p.trimmed());
+        if (patterns.isEmpty())
+            patterns.append(QStringLiteral("*"));
         const QString joined = patterns.join(QLatin1Char(' '));
         QString description = fields[i].trimmed();
         // The toolkit reads the patterns from the last brackets of the text.

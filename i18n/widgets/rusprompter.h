@@ -5,11 +5,9 @@
 
 #include <QStringList>
 
-namespace kelvor
-{
+namespace kelvor {
 
-class TRusPrompter : public TPrompter
-{
+class TRusPrompter : public TPrompter {
 public:
     int MessageDlg(const QString& msg, TDialogKind kind, TDialogButtons buttons,
                    TDialogButton defaultButton) override;

@@ -7,11 +7,9 @@
 
 #include <climits>
 
-namespace kelvor
-{
+namespace kelvor {
 
-namespace
-{
+namespace {
 
 bool IsHairline(const QPen& APen)
 {
@@ -22,8 +20,7 @@ bool IsHairline(const QPen& APen)
 // the pixel to the right of and below its coordinates (as the raster engine
 // draws it on screen), so its one-pixel-wide replacement runs half a pixel
 // further on; fills stay where they are.
-class TForwardEngine : public QPaintEngine
-{
+class TForwardEngine : public QPaintEngine {
 public:
     explicit TForwardEngine(QPainter* ATarget) : QPaintEngine(AllFeatures), FTarget(ATarget) {}
 
@@ -34,7 +31,8 @@ public:
     void updateState(const QPaintEngineState& AState) override
     {
         const DirtyFlags f = AState.state();
-        if (f & DirtyTransform) FTarget->setTransform(AState.transform());
+        if (f & DirtyTransform)
+            FTarget->setTransform(AState.transform());
         if (f & DirtyPen) {
             QPen pen = AState.pen();
             FHairline = IsHairline(pen);
@@ -44,21 +42,30 @@ public:
             }
             FTarget->setPen(pen);
         }
-        if (f & DirtyBrush) FTarget->setBrush(AState.brush());
-        if (f & DirtyBrushOrigin) FTarget->setBrushOrigin(AState.brushOrigin());
-        if (f & DirtyBackground) FTarget->setBackground(AState.backgroundBrush());
-        if (f & DirtyBackgroundMode) FTarget->setBackgroundMode(AState.backgroundMode());
-        if (f & DirtyFont) FTarget->setFont(AState.font());
+        if (f & DirtyBrush)
+            FTarget->setBrush(AState.brush());
+        if (f & DirtyBrushOrigin)
+            FTarget->setBrushOrigin(AState.brushOrigin());
+        if (f & DirtyBackground)
+            FTarget->setBackground(AState.backgroundBrush());
+        if (f & DirtyBackgroundMode)
+            FTarget->setBackgroundMode(AState.backgroundMode());
+        if (f & DirtyFont)
+            FTarget->setFont(AState.font());
         if (f & DirtyHints) {
             FTarget->setRenderHints(FTarget->renderHints(), false);
             FTarget->setRenderHints(AState.renderHints());
         }
-        if (f & DirtyCompositionMode) FTarget->setCompositionMode(AState.compositionMode());
-        if (f & DirtyOpacity) FTarget->setOpacity(AState.opacity());
-        if (f & DirtyClipPath) FTarget->setClipPath(AState.clipPath(), AState.clipOperation());
+        if (f & DirtyCompositionMode)
+            FTarget->setCompositionMode(AState.compositionMode());
+        if (f & DirtyOpacity)
+            FTarget->setOpacity(AState.opacity());
+        if (f & DirtyClipPath)
+            FTarget->setClipPath(AState.clipPath(), AState.clipOperation());
         if (f & DirtyClipRegion)
             FTarget->setClipRegion(AState.clipRegion(), AState.clipOperation());
-        if (f & DirtyClipEnabled) FTarget->setClipping(AState.isClipEnabled());
+        if (f & DirtyClipEnabled)
+            FTarget->setClipping(AState.isClipEnabled());
     }
 
     void drawRects(const QRectF* ARects, int ACount) override
@@ -176,8 +183,7 @@ private:
     bool FHairline = false;
 };
 
-class TForwardDevice : public QPaintDevice
-{
+class TForwardDevice : public QPaintDevice {
 public:
     TForwardDevice(QPainter* ATarget, QSize ASize) : FEngine(ATarget), FSize(ASize) {}
     QPaintEngine* paintEngine() const override { return &FEngine; }

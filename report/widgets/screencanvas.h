@@ -9,8 +9,7 @@
 
 class QPainter;
 
-namespace kelvor
-{
+namespace kelvor {
 
 // Lets APaint draw on a surface of ASize pixels and passes everything on to
 // ATarget (whose transform maps those pixels to its own), each hairline

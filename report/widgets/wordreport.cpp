@@ -22,11 +22,9 @@
 #include <memory>
 #include <vector>
 
-namespace kelvor
-{
+namespace kelvor {
 
-namespace
-{
+namespace {
 
 // Position of the seance duration among the parameters.
 constexpr int DurationValue = ppDuration;
@@ -43,7 +41,8 @@ void FillCell(TWordTable& ATable, int ARow, int AColumn, const QString& AText, d
     TWordRange r = cell.Range();
     r.SetFontSize(ASize);
     r.SetBold(ABold);
-    if (ASetHeight) cell.SetHeight(CellHeight);
+    if (ASetHeight)
+        cell.SetHeight(CellHeight);
 }
 
 // The end of the document, where everything is appended: its last paragraph mark.
@@ -56,7 +55,8 @@ QString ShortDate(TDateTime AValue)
 {
     // A procedure made without a birthday keeps the day count 0: an empty
     // field rather than 30 December 1899.
-    if (AValue == 0) return QString();
+    if (AValue == 0)
+        return QString();
     return QLocale().toString(DateToQt(AValue), QLocale::ShortFormat);
 }
 
@@ -78,10 +78,13 @@ void PaintChart(QChart* AChart, QPainter* APainter, QSize ASize)
             // for the pictures, the next page's most likely need.
             TStabilogram::HoldEnvelopes(Chart, OwnScene != nullptr);
             Chart->setGeometry(Geometry);
-            if (Chart->layout()) Chart->layout()->activate();
+            if (Chart->layout())
+                Chart->layout()->activate();
             TStabilogram::HoldEnvelopes(Chart, false);
-            if (!OwnScene) TStabilogram::Refresh(Chart); // a shown chart at once
-            if (OwnScene) OwnScene->removeItem(Chart); // the scene must not free the chart
+            if (!OwnScene)
+                TStabilogram::Refresh(Chart); // a shown chart at once
+            if (OwnScene)
+                OwnScene->removeItem(Chart); // the scene must not free the chart
         }
     } restore{AChart, AChart->geometry(), nullptr, TStabilogram::PixelDensity(AChart)};
     TStabilogram::SetPixelDensity(AChart, APainter->device()->devicePixelRatioF());
@@ -93,7 +96,8 @@ void PaintChart(QChart* AChart, QPainter* APainter, QSize ASize)
         scene = restore.OwnScene.get();
     }
     AChart->setGeometry(QRectF(restore.Geometry.topLeft(), QSizeF(ASize)));
-    if (AChart->layout()) AChart->layout()->activate();
+    if (AChart->layout())
+        AChart->layout()->activate();
     TStabilogram::Refresh(AChart);
     scene->render(APainter, QRectF(QPointF(0, 0), QSizeF(ASize)),
                   AChart->mapRectToScene(AChart->rect()), Qt::IgnoreAspectRatio);
@@ -101,8 +105,7 @@ void PaintChart(QChart* AChart, QPainter* APainter, QSize ASize)
 
 // Shows a seance's curves exactly when the seance is enabled, on every way
 // out of the report, so a failed export leaves the stabilogram as it was.
-class TSeriesRestore
-{
+class TSeriesRestore {
 public:
     explicit TSeriesRestore(TZazoProcedure* AProc) : FProc(AProc) {}
     ~TSeriesRestore()
@@ -181,7 +184,8 @@ void Stabilograms(TWordDocument& ADoc, TZazoProcedure& AProc, QChart* AChart)
     for (int i = 0; i < AProc.Count(); ++i)
         TStabilogram::SetSeanceActive(AProc.Items(i), false);
     for (int i = 0; i < AProc.Count(); ++i) {
-        if (i > 0) TStabilogram::SetSeanceActive(AProc.Items(i - 1), false);
+        if (i > 0)
+            TStabilogram::SetSeanceActive(AProc.Items(i - 1), false);
         TStabilogram::SetSeanceActive(AProc.Items(i), true);
         const TWordPicture chart = TWordPicture::Render(
             ReportChartSize, [AChart](QPainter* p) { PaintChart(AChart, p, ReportChartSize); });
@@ -216,8 +220,7 @@ void ResultsTable(TWordDocument& ADoc, const TStringGrid& AGrid)
 
 // The stabilogram and results table of a procedure shown in no window. The
 // seances' series slots are put back as they were when it goes.
-class TOwnViews
-{
+class TOwnViews {
 public:
     explicit TOwnViews(TZazoProcedure* AProc) : FProc(AProc)
     {
@@ -226,7 +229,8 @@ public:
     }
     ~TOwnViews()
     {
-        if (FStabilogram) FStabilogram->Clear(FProc);
+        if (FStabilogram)
+            FStabilogram->Clear(FProc);
         for (int i = 0; i < FProc->Count() && i < static_cast<int>(FSlots.size()); ++i) {
             FProc->Items(i)->SetXSer(FSlots[i].first);
             FProc->Items(i)->SetYSer(FSlots[i].second);
@@ -264,10 +268,13 @@ private:
 void BuildWordReport(TWordDocument& ADoc, TZazoProcedure* AProc, QChart* AChart,
                      const TStringGrid* AGrid)
 {
-    if (!AProc || AProc->Count() == 0) throw EWordError(QStringLiteral("Данные пусты!"));
+    if (!AProc || AProc->Count() == 0)
+        throw EWordError(QStringLiteral("Данные пусты!"));
     TOwnViews own(AProc);
-    if (!AChart) AChart = own.Chart();
-    if (!AGrid) AGrid = own.Grid();
+    if (!AChart)
+        AChart = own.Chart();
+    if (!AGrid)
+        AGrid = own.Grid();
 
     ADoc.SetHideSpellingErrors(true);
     ADoc.SetHideGrammaticalErrors(true);

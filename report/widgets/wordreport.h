@@ -7,8 +7,7 @@
 
 class QChart;
 
-namespace kelvor
-{
+namespace kelvor {
 
 class TStringGrid;
 class TWordDocument;

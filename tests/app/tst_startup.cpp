@@ -47,12 +47,11 @@ private slots:
         QTest::newRow("none") << QStringList{} << false;
         QTest::newRow("/debug") << QStringList{QStringLiteral("/debug")} << true;
         QTest::newRow("no slash") << QStringList{QStringLiteral("DEBUG")} << false;
-        QTest::newRow("with value") << QStringList{QStringLiteral("/DEBUG"), QStringLiteral("1")}
-                                    << true;
-        QTest::newRow("after others")
-            << QStringList{QStringLiteral("x"), QStringLiteral("/Other"), QStringLiteral("v"),
-                           QStringLiteral("/DEBUG")}
-            << true;
+        QTest::newRow("with value")
+            << QStringList{QStringLiteral("/DEBUG"), QStringLiteral("1")} << true;
+        QTest::newRow("after others") << QStringList{QStringLiteral("x"), QStringLiteral("/Other"),
+                                                     QStringLiteral("v"), QStringLiteral("/DEBUG")}
+                                      << true;
         QTest::newRow("final dot") << QStringList{QStringLiteral("/DEBUG.")} << true;
         QTest::newRow("other switch") << QStringList{QStringLiteral("/DEBUGGER")} << false;
     }
@@ -125,16 +124,16 @@ private slots:
         QVERIFY(!LoadSettings(dir.filePath(QStringLiteral("missing.ini"))));
         QCOMPARE(Settings().Birthday, 0.0); // untouched without a file
 
-        const QString path = Write(QByteArray("[GLOBAL]\r\nDoctorFIO=") +
-                                   UnicodeToCp1251(u"Сидоров") +
-                                   "\r\nFootLength=abc\r\nOffsetA=40\r\nZeroMode=0\r\n"
-                                   "[OTHER]\r\nPacientFIO=nobody\r\n");
+        const QString path =
+            Write(QByteArray("[GLOBAL]\r\nDoctorFIO=") + UnicodeToCp1251(u"Сидоров") +
+                  "\r\nFootLength=abc\r\nOffsetA=40\r\nZeroMode=0\r\n"
+                  "[OTHER]\r\nPacientFIO=nobody\r\n");
         LineA = 25;
         QVERIFY(LoadSettings(path));
         QCOMPARE(Settings().DoctorFIO, QStringLiteral("Сидоров"));
         QCOMPARE(Settings().PacientFIO, QStringLiteral("Пациент")); // other section ignored
-        QCOMPARE(Settings().Birthday, 45000.75); // missing key: now
-        QCOMPARE(Settings().FootLength, 270);    // not a number: kept
+        QCOMPARE(Settings().Birthday, 45000.75);                    // missing key: now
+        QCOMPARE(Settings().FootLength, 270);                       // not a number: kept
         QCOMPARE(LineA, 40);
         QCOMPARE(NormalizeZero, 0);
     }

@@ -15,7 +15,10 @@ class TestClock : public QObject {
     static constexpr double kSecond = 1.0 / 86400.0;
 
 private slots:
-    void init() { SetWallClock([this] { return wall; }); }
+    void init()
+    {
+        SetWallClock([this] { return wall; });
+    }
     void cleanup() { SetWallClock({}); }
 
     void runsMonotonicUntilReanchored()

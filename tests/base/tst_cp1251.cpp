@@ -27,8 +27,8 @@ private slots:
         QTest::newRow("signs") << QByteArray("\x88\xb9\x96\x97\xab\xbb\x85\xa0")
                                << QStringLiteral("€№–—«»…\u00a0");
         QTest::newRow("unused 0x98") << QByteArray("\x98") << QStringLiteral("\u0098");
-        QTest::newRow("NUL") << QByteArray("a\0b", 3) << QString(QStringLiteral("a")
-                                                                 + QChar(0) + QStringLiteral("b"));
+        QTest::newRow("NUL") << QByteArray("a\0b", 3)
+                             << QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b"));
     }
 
     void knownCharacters()

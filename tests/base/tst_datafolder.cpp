@@ -105,7 +105,8 @@ private slots:
         QCOMPARE(DataFolder(), QDir(sub).absolutePath());
         QVERIFY(QFileInfo(sub).isDir()); // made when missing
         QCOMPARE(DataFilePath(QStringLiteral(".xml")), sub + QStringLiteral("/tst_datafolder.xml"));
-        QCOMPARE(DataFilePath(QStringLiteral("Resources.lng")), sub + QStringLiteral("/Resources.lng"));
+        QCOMPARE(DataFilePath(QStringLiteral("Resources.lng")),
+                 sub + QStringLiteral("/Resources.lng"));
         QCOMPARE(ReadDataFilePath(QStringLiteral("Resources.lng")),
                  sub + QStringLiteral("/Resources.lng"));
         qunsetenv("KELVOR_DATA_DIR");

@@ -59,8 +59,8 @@ private slots:
         QTest::newRow("square") << QRect(5, 5, 7, 7) << QPoint(8, 8) << QRect(5, 5, 7, 7)
                                 << QRect(5, 5, 7, 7);
         // Centres cut towards zero: -3.5 -> -3, -5.5 -> -5.
-        QTest::newRow("negative") << QRect(-5, -7, 3, 3) << QPoint(-3, -5)
-                                  << QRect(-5, -7, 3, 3) << QRect(-4, -6, 3, 3);
+        QTest::newRow("negative") << QRect(-5, -7, 3, 3) << QPoint(-3, -5) << QRect(-5, -7, 3, 3)
+                                  << QRect(-4, -6, 3, 3);
         QTest::newRow("flat") << QRect(0, 0, 10, 0) << QPoint(5, 0) << QRect(5, 0, 0, 0)
                               << QRect(5, 0, 0, 0);
     }
@@ -127,8 +127,7 @@ private slots:
         QTest::newRow("darken 0") << QColor(10, 20, 30) << 0 << false << QColor(10, 20, 30);
         QTest::newRow("darken 50") << QColor(255, 101, 3) << 50 << false << QColor(127, 50, 1);
         // Out-of-range percentages stay within the colour range.
-        QTest::newRow("beyond white") << QColor(10, 20, 30) << 150 << true
-                                      << QColor(255, 255, 255);
+        QTest::newRow("beyond white") << QColor(10, 20, 30) << 150 << true << QColor(255, 255, 255);
         QTest::newRow("negative") << QColor(10, 20, 30) << -50 << false << QColor(15, 30, 45);
     }
     void shading()
@@ -292,8 +291,7 @@ private slots:
         auto grey = [](int v) { return QColor(v, v, v); };
         // Bands of 1 px; 25.5 per band, halves to even: 25.5 -> 26, 76.5 -> 76, 127.5 -> 128.
         QTest::newRow("narrow") << 10 << k << w << false << QList<int>{0, 1, 3, 5, 9}
-                                << QList<QColor>{grey(0), grey(26), grey(76), grey(128),
-                                                 grey(230)};
+                                << QList<QColor>{grey(0), grey(26), grey(76), grey(128), grey(230)};
         // Each component on its own: green falls while red rises.
         QTest::newRow("components")
             << 10 << QColor(0, 255, 0) << QColor(255, 0, 0) << false << QList<int>{1, 3}
@@ -310,11 +308,10 @@ private slots:
             << QList<QColor>{grey(0),   grey(51),  grey(102), grey(153), grey(204),
                              grey(255), grey(204), grey(153), grey(102), grey(51)};
         // Odd band count: the middle band is overdrawn with the end colour.
-        QTest::newRow("mirror odd") << 9 << k << w << true
-                                    << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}
-                                    << QList<QColor>{grey(0), grey(57), grey(113), grey(170),
-                                                     grey(255), grey(198), grey(142), grey(85),
-                                                     grey(28)};
+        QTest::newRow("mirror odd")
+            << 9 << k << w << true << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}
+            << QList<QColor>{grey(0),   grey(57),  grey(113), grey(170), grey(255),
+                             grey(198), grey(142), grey(85),  grey(28)};
     }
     void gradientBands()
     {
@@ -364,8 +361,8 @@ private slots:
                                 << QRect(10, 10, 120, 60) << 1 << 1;
         QTest::newRow("centre aligned") << shortText << int(tlCenter) << int(taCenter) << true
                                         << QRect(10, 10, 120, 60) << 1 << 2;
-        QTest::newRow("wrapped centre") << longText << int(tlCenter) << int(taLeftJustify)
-                                        << true << QRect(10, 10, narrow, 100) << 3 << 2;
+        QTest::newRow("wrapped centre") << longText << int(tlCenter) << int(taLeftJustify) << true
+                                        << QRect(10, 10, narrow, 100) << 3 << 2;
         QTest::newRow("wrapped bottom") << longText << int(tlBottom) << int(taCenter) << true
                                         << QRect(10, 10, narrow, 100) << 3 << 1;
         // Too little room: the text is never moved up.
@@ -437,10 +434,9 @@ private slots:
         QTest::addColumn<bool>("grouped");
         QTest::addColumn<QString>("c"); // in the C locale
         QTest::newRow("grouped") << 1234.5 << 1 << 3 << true << QStringLiteral("1,234.5");
-        QTest::newRow("millions") << -1234567.0 << 1 << 3 << true
-                                  << QStringLiteral("-1,234,567.0");
-        QTest::newRow("float digits") << double(0.12345f) << 1 << 3 << true
-                                      << QStringLiteral("0.123");
+        QTest::newRow("millions") << -1234567.0 << 1 << 3 << true << QStringLiteral("-1,234,567.0");
+        QTest::newRow("float digits")
+            << double(0.12345f) << 1 << 3 << true << QStringLiteral("0.123");
         QTest::newRow("whole") << 2.0 << 1 << 3 << true << QStringLiteral("2.0");
         // Decimal halves go away from zero even where the binary value lies below.
         QTest::newRow("half up") << 70.05 << 1 << 1 << false << QStringLiteral("70.1");
@@ -449,8 +445,7 @@ private slots:
         QTest::newRow("tiny negative") << -0.04 << 1 << 1 << false << QStringLiteral("0.0");
         QTest::newRow("zero") << 0.0 << 1 << 3 << true << QStringLiteral("0.0");
         QTest::newRow("small") << 0.0005 << 1 << 3 << true << QStringLiteral("0.001");
-        QTest::newRow("ungrouped") << 123456.25 << 1 << 1 << false
-                                   << QStringLiteral("123456.3");
+        QTest::newRow("ungrouped") << 123456.25 << 1 << 1 << false << QStringLiteral("123456.3");
         QTest::newRow("huge") << 1e20 << 1 << 3 << true
                               << QStringLiteral("100,000,000,000,000,000,000.0");
     }

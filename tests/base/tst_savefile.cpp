@@ -101,7 +101,8 @@ private slots:
         QVERIFY(!replaced);
         QCOMPARE(ReadAll(name), QByteArray("old content"));
         // No temporary file is left beside the target.
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kelvor.xml")});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+                 QStringList{QStringLiteral("kelvor.xml")});
     }
 
     void fullDiskGivesTheSystemsReason()
@@ -111,7 +112,8 @@ private slots:
         test::TFullDisk full(1024);
         QVERIFY(full.Active());
         const QString reason = WriteFileSafely(name, QByteArray(64 * 1024, 'x'));
-        QVERIFY2(reason.contains(QStringLiteral("large")) || reason.contains(QStringLiteral("space")),
+        QVERIFY2(reason.contains(QStringLiteral("large")) ||
+                     reason.contains(QStringLiteral("space")),
                  qPrintable(reason));
         QVERIFY(!QFile::exists(name));
     }
@@ -119,8 +121,8 @@ private slots:
     void missingFolderIsReported()
     {
         QTemporaryDir dir;
-        const QString reason =
-            WriteFileSafely(dir.filePath(QStringLiteral("no/such/folder/file.std")), QByteArray("x"));
+        const QString reason = WriteFileSafely(
+            dir.filePath(QStringLiteral("no/such/folder/file.std")), QByteArray("x"));
         QVERIFY(!reason.isEmpty());
         QVERIFY(!WriteFileSafely(QString(), QByteArray("x")).isEmpty());
     }

@@ -54,9 +54,9 @@ private slots:
     {
         // Without a prompter the message is logged and the cautious answer given.
         QTest::ignoreMessage(QtWarningMsg, "Delete?");
-        QCOMPARE(PromptMessage(QStringLiteral("Delete?"), dkConfirmation,
-                               DialogButtons({dbYes, dbNo})),
-                 mrNo);
+        QCOMPARE(
+            PromptMessage(QStringLiteral("Delete?"), dkConfirmation, DialogButtons({dbYes, dbNo})),
+            mrNo);
         {
             TPromptLog outer;
             outer.Answers = {mrYes};
@@ -68,9 +68,9 @@ private slots:
                 QCOMPARE(Prompter(), &inner);
             }
             QCOMPARE(Prompter(), &outer); // restored
-            QCOMPARE(PromptMessage(QStringLiteral("b"), dkConfirmation,
-                                   DialogButtons({dbYes, dbNo})),
-                     mrYes);
+            QCOMPARE(
+                PromptMessage(QStringLiteral("b"), dkConfirmation, DialogButtons({dbYes, dbNo})),
+                mrYes);
             QCOMPARE(PromptMessage(QStringLiteral("c"), dkError, DialogButtons({dbOK})), mrOk);
             QCOMPARE(outer.Entries.size(), 2);
             QCOMPARE(outer.Entries.first().Kind, dkConfirmation);

@@ -71,8 +71,7 @@ inline TPythonRead ReadWithPython(const QString& APython, const QString& AScript
     TPythonRead r;
     QProcess p;
     p.start(APython, {AScript, AFile, QString(ASep)});
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit ||
-        p.exitCode() != 0) {
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         r.Error = QString::fromUtf8(p.readAllStandardError()) + p.errorString();
         return r;
     }

@@ -12,13 +12,11 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-namespace kelvor::test
-{
+namespace kelvor::test {
 
 // No file of the process may grow beyond ALimit bytes: writes fail with
 // EFBIG as they would with ENOSPC on a full disk, at the same places.
-class TFullDisk
-{
+class TFullDisk {
 public:
     explicit TFullDisk(rlim_t ALimit = 0)
     {
@@ -46,21 +44,21 @@ private:
 // The folder loses its write permission. Root would write all the same, so
 // the calling thread also gives up the capabilities that override file
 // permissions (they stay permitted and come back afterwards).
-class TReadOnlyFolder
-{
+class TReadOnlyFolder {
 public:
     explicit TReadOnlyFolder(const QString& AFolder) : FFolder(AFolder)
     {
         FOldPermissions = QFile::permissions(AFolder);
-        FActive = QFile::setPermissions(AFolder, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
-                                                     QFileDevice::ReadGroup |
-                                                     QFileDevice::ExeGroup);
+        FActive =
+            QFile::setPermissions(AFolder, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                               QFileDevice::ReadGroup | QFileDevice::ExeGroup);
         if (FActive && ::geteuid() == 0)
             FActive = SetOverride(false);
     }
     ~TReadOnlyFolder()
     {
-        if (::geteuid() == 0) SetOverride(true);
+        if (::geteuid() == 0)
+            SetOverride(true);
         QFile::setPermissions(FFolder, FOldPermissions);
     }
     TReadOnlyFolder(const TReadOnlyFolder&) = delete;
@@ -72,7 +70,8 @@ private:
     {
         __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
         __user_cap_data_struct data[2]{};
-        if (::syscall(SYS_capget, &header, data) != 0) return false;
+        if (::syscall(SYS_capget, &header, data) != 0)
+            return false;
         const unsigned bits = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
         if (AOn)
             data[0].effective |= bits & data[0].permitted;
@@ -88,8 +87,7 @@ private:
 
 // A small file system of its own (tmpfs) on a folder, for a disk that is
 // really full. Mounting needs privileges: Mounted() says whether it worked.
-class TSmallFileSystem
-{
+class TSmallFileSystem {
 public:
     TSmallFileSystem(const QString& AFolder, int AKiB) : FFolder(QFile::encodeName(AFolder))
     {
@@ -100,7 +98,8 @@ public:
     ~TSmallFileSystem()
     {
         Drain();
-        if (FMounted) ::umount2(FFolder.constData(), MNT_DETACH);
+        if (FMounted)
+            ::umount2(FFolder.constData(), MNT_DETACH);
     }
     TSmallFileSystem(const TSmallFileSystem&) = delete;
     TSmallFileSystem& operator=(const TSmallFileSystem&) = delete;
@@ -111,7 +110,8 @@ public:
     bool Fill()
     {
         const int fd = ::open(Filler().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd < 0) return false;
+        if (fd < 0)
+            return false;
         static const char block[4096] = {};
         ssize_t n;
         while ((n = ::write(fd, block, sizeof block)) > 0) {

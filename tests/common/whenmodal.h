@@ -6,8 +6,7 @@
 #include <QWidget>
 #include <functional>
 
-namespace kelvor::test
-{
+namespace kelvor::test {
 
 inline void WhenModal(std::function<void(QWidget*)> action)
 {

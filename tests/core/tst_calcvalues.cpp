@@ -28,7 +28,10 @@ void Fill(TZazoList& z, std::initializer_list<TPoint> pts, int stepMs = 1000,
     }
 }
 
-bool Near(double a, double b) { return std::fabs(a - b) <= 1e-5 * std::max(1.0, std::fabs(b)); }
+bool Near(double a, double b)
+{
+    return std::fabs(a - b) <= 1e-5 * std::max(1.0, std::fabs(b));
+}
 
 } // namespace
 
@@ -128,10 +131,10 @@ private slots:
         for (int k = 13; k < 26; ++k)
             QCOMPARE(on.GetValue(k), off.GetValue(k));
         // Toe share: off divides at -125 mm, on at -40 mm.
-        const double toeOff = ((-125 + 40.0) / -225 + (-125 - 10.0) / -225 + (-125 - 30.0) / -225) / 2;
+        const double toeOff =
+            ((-125 + 40.0) / -225 + (-125 - 10.0) / -225 + (-125 - 30.0) / -225) / 2;
         QVERIFY(Near(off.GetValue(11), 100 * toeOff / 3 + 50));
-        const double toeOn =
-            ((-40 + 40.0) / -140 + (-40 - 10.0) / -140 + (-40 - 30.0) / -140) / 2;
+        const double toeOn = ((-40 + 40.0) / -140 + (-40 - 10.0) / -140 + (-40 - 30.0) / -140) / 2;
         QVERIFY(Near(on.GetValue(11), 100 * toeOn / 3 + 50));
     }
 

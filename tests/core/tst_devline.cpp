@@ -70,29 +70,28 @@ private slots:
         QTest::newRow("no Y") << QByteArray("W:10 X:20 ") << false << 0 << 0 << 0;
         QTest::newRow("only Y") << QByteArray("Y:20 ") << false << 0 << 0 << 0;
         QTest::newRow("empty Y field") << QByteArray("W:1 X:2 Y: ") << false << 0 << 0 << 0;
-        QTest::newRow("other letter keeps the field") << QByteArray("W:1 T:2 X:3 Y:4 ") << true
-                                                      << 0x12 << 3 << 4;
-        QTest::newRow("lower-case digit skipped") << QByteArray("W:1a X:2 Y:3 ") << true << 1 << 2
-                                                  << 3;
-        QTest::newRow("eight F digits are -1") << QByteArray("W:FFFFFFFF X:0 Y:0 ") << true << -1
-                                               << 0 << 0;
-        QTest::newRow("nine digits keep eight") << QByteArray("W:123456789 X:0 Y:0 ") << true
-                                                << 0x12345678 << 0 << 0;
-        QTest::newRow("leading zeros do not count") << QByteArray("W:000012345678 X:0 Y:0 ")
-                                                    << true << 0x12345678 << 0 << 0;
-        QTest::newRow("four F digits are positive") << QByteArray("W:FFFF X:1 Y:1 ") << true
-                                                    << 65535 << 1 << 1;
+        QTest::newRow("other letter keeps the field")
+            << QByteArray("W:1 T:2 X:3 Y:4 ") << true << 0x12 << 3 << 4;
+        QTest::newRow("lower-case digit skipped")
+            << QByteArray("W:1a X:2 Y:3 ") << true << 1 << 2 << 3;
+        QTest::newRow("eight F digits are -1")
+            << QByteArray("W:FFFFFFFF X:0 Y:0 ") << true << -1 << 0 << 0;
+        QTest::newRow("nine digits keep eight")
+            << QByteArray("W:123456789 X:0 Y:0 ") << true << 0x12345678 << 0 << 0;
+        QTest::newRow("leading zeros do not count")
+            << QByteArray("W:000012345678 X:0 Y:0 ") << true << 0x12345678 << 0 << 0;
+        QTest::newRow("four F digits are positive")
+            << QByteArray("W:FFFF X:1 Y:1 ") << true << 65535 << 1 << 1;
         QTest::newRow("order is free") << QByteArray("Y:5 X:6 W:7 ") << true << 7 << 6 << 5;
-        QTest::newRow("second marker continues") << QByteArray("W:1 Y:2 W:3 X:4 ") << true << 0x13
-                                                 << 4 << 2;
-        QTest::newRow("signs and blanks skipped") << QByteArray("W:-1 2 X:+3 Y:4 ") << true << 0x12
-                                                  << 3 << 4;
-        QTest::newRow("text before the first marker") << QByteArray("12AB W:1 X:2 Y:3 ") << true
-                                                      << 1 << 2 << 3;
-        QTest::newRow("last character never taken") << QByteArray("W:1 X:2 Y:37") << true << 1
-                                                     << 2 << 3;
-        QTest::newRow("marker at the very end") << QByteArray("W:1 X:2 Y:") << false << 0 << 0
-                                                << 0;
+        QTest::newRow("second marker continues")
+            << QByteArray("W:1 Y:2 W:3 X:4 ") << true << 0x13 << 4 << 2;
+        QTest::newRow("signs and blanks skipped")
+            << QByteArray("W:-1 2 X:+3 Y:4 ") << true << 0x12 << 3 << 4;
+        QTest::newRow("text before the first marker")
+            << QByteArray("12AB W:1 X:2 Y:3 ") << true << 1 << 2 << 3;
+        QTest::newRow("last character never taken")
+            << QByteArray("W:1 X:2 Y:37") << true << 1 << 2 << 3;
+        QTest::newRow("marker at the very end") << QByteArray("W:1 X:2 Y:") << false << 0 << 0 << 0;
         QTest::newRow("empty") << QByteArray() << false << 0 << 0 << 0;
     }
 
@@ -140,15 +139,15 @@ private slots:
             << QByteArray("W:1 X:2 Y:3 ");
         QTest::newRow("no marker") << QByteArray("RERUDERA 57 3A 31 ") << QByteArray();
         QTest::newRow("size 0") << QByteArray("RERUDERA -> Size [0] R 00  ") << QByteArray();
-        QTest::newRow("size 0, printable id") << QByteArray("RERUDERA -> Size [0] R 41  ")
-                                              << QByteArray("A");
+        QTest::newRow("size 0, printable id")
+            << QByteArray("RERUDERA -> Size [0] R 41  ") << QByteArray("A");
         QTest::newRow("only the first two characters of a group")
             << QByteArray("X -> Size [2] R 00  5734 3A99 ") << QByteArray("W:");
         QTest::newRow("malformed groups vanish")
             << QByteArray("X -> Size [3] R 00  ZZ 4G 20 ") << QByteArray(" ");
         QTest::newRow("lower-case hex") << QByteArray("X -> Size [1] R 00  7a ") << QByteArray("z");
-        QTest::newRow("no trailing blank") << QByteArray("X -> Size [2] R 00  41 42")
-                                           << QByteArray("AB");
+        QTest::newRow("no trailing blank")
+            << QByteArray("X -> Size [2] R 00  41 42") << QByteArray("AB");
         QTest::newRow("marker inside the product text")
             << QByteArray("AB] R 41 -> Size [1] R 00  42 ") << QByteArray("AB");
     }

@@ -14,8 +14,7 @@
 
 using namespace kelvor;
 
-namespace
-{
+namespace {
 
 constexpr double kPi = std::numbers::pi;
 
@@ -38,14 +37,14 @@ bool EllipseNear(const QImage& img, const QPoint& p)
 {
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx)
-            if (img.pixelColor(p.x() + dx, p.y() + dy) == EllipseColor) return true;
+            if (img.pixelColor(p.x() + dx, p.y() + dy) == EllipseColor)
+                return true;
     return false;
 }
 
 } // namespace
 
-class TestEllipseDraw : public QObject
-{
+class TestEllipseDraw : public QObject {
     Q_OBJECT
 
 private slots:

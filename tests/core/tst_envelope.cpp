@@ -14,8 +14,7 @@
 
 using namespace kelvor;
 
-namespace
-{
+namespace {
 
 struct TSeries {
     std::vector<double> T, V;
@@ -62,8 +61,7 @@ qint64 ColumnOf(double t, double tMin, double tMax, double left, double width)
 
 } // namespace
 
-class TestEnvelope : public QObject
-{
+class TestEnvelope : public QObject {
     Q_OBJECT
 
 private slots:
@@ -108,7 +106,8 @@ private slots:
         QFETCH(double, width);
         QFETCH(bool, keepsAll);
         const TSeries s = Make(kind, samples);
-        if (tMax < 0) tMax = s.T.back();
+        if (tMax < 0)
+            tMax = s.T.back();
         const TEnvelopeGrid grid = TEnvelopeGrid::ForAxis(tMin, tMax, left, width);
         TColumnEnvelope env(grid, s.T.size());
         QCOMPARE(env.KeepsEverySample(), keepsAll);
@@ -131,8 +130,10 @@ private slots:
         for (const auto& [c, idx] : columns) {
             std::size_t lo = idx.front(), hi = idx.front();
             for (std::size_t i : idx) {
-                if (s.V[i] < s.V[lo]) lo = i;
-                if (s.V[i] > s.V[hi]) hi = i;
+                if (s.V[i] < s.V[lo])
+                    lo = i;
+                if (s.V[i] > s.V[hi])
+                    hi = i;
             }
             std::vector<std::size_t> keep = {idx.front(), lo, hi, idx.back()};
             std::sort(keep.begin(), keep.end());

@@ -22,8 +22,7 @@
 
 using namespace kelvor;
 
-namespace
-{
+namespace {
 
 QByteArray Bytes(std::initializer_list<int> list)
 {
@@ -112,8 +111,7 @@ QVariant Run(TReader& r, TOp op)
 }
 
 // A device that takes a fixed number of bytes and then fails, like a full disk.
-class TFullDevice : public QIODevice
-{
+class TFullDevice : public QIODevice {
 public:
     explicit TFullDevice(qint64 room) : FRoom(room) { open(QIODevice::WriteOnly); }
     QByteArray taken;
@@ -123,7 +121,8 @@ protected:
     qint64 writeData(const char* data, qint64 len) override
     {
         const qint64 n = std::min(len, FRoom - qint64(taken.size()));
-        if (n <= 0) return -1;
+        if (n <= 0)
+            return -1;
         taken.append(data, n);
         return n;
     }
@@ -134,8 +133,7 @@ private:
 
 } // namespace
 
-class TestFiler : public QObject
-{
+class TestFiler : public QObject {
     Q_OBJECT
 
 private slots:
@@ -409,7 +407,8 @@ private slots:
             TReader r(&buf, 4096);
             QVariant got;
             QCOMPARE(ErrorOf<EReadError>([&] { got = Run(r, TOp(op)); }), error);
-            if (error.isEmpty()) QCOMPARE(got, expected);
+            if (error.isEmpty())
+                QCOMPARE(got, expected);
             QCOMPARE(r.Position(), position);
         }
         QCOMPARE(buf.pos(), position);

@@ -17,8 +17,7 @@
 
 using namespace kelvor;
 
-namespace
-{
+namespace {
 
 constexpr double kT0 = 46000.25; // days: the first sample's stamp
 constexpr double kPi = std::numbers::pi;
@@ -87,8 +86,7 @@ struct TShape {
 Q_DECLARE_METATYPE(TShape)
 Q_DECLARE_METATYPE(TExpect)
 
-class TestMeasures : public QObject
-{
+class TestMeasures : public QObject {
     Q_OBJECT
 
 private slots:
@@ -191,7 +189,8 @@ private slots:
         Check("x.totalPower", m.x.totalPower, xPower, rel);
         // Whatever is defined is a finite number.
         for (const TMeasureInfo& info : MeasureInfos())
-            if (const TMeasure v = info.get(m)) QVERIFY2(std::isfinite(*v), info.key.constData());
+            if (const TMeasure v = info.get(m))
+                QVERIFY2(std::isfinite(*v), info.key.constData());
     }
 
     // S, L and the total spread do not depend on the axes' orientation; a
@@ -294,8 +293,10 @@ private slots:
         double p1 = 0, p2 = 0;
         for (std::size_t b = 0; b < py.size(); ++b) {
             const std::size_t k = plan.firstBin + b;
-            if (k + 20 >= 41 && k <= 41 + 20) p1 += py[b];
-            if (k + 20 >= 123 && k <= 123 + 20) p2 += py[b];
+            if (k + 20 >= 41 && k <= 41 + 20)
+                p1 += py[b];
+            if (k + 20 >= 123 && k <= 123 + 20)
+                p2 += py[b];
         }
         QVERIFY2(Near(p1 / p2, 4, 0.01), QByteArray::number(p1 / p2));
         // Half the power lies in the first lobe: the median is there.

@@ -204,42 +204,63 @@ private slots:
         QTest::addColumn<int>("seances");
 
         QTest::newRow("names in any case")
-            << TBytes().name("VERSION").raw({2, 7}).name("zazolistcount").raw({2, 0}).b
-            << QString() << 7 << 0;
+            << TBytes().name("VERSION").raw({2, 7}).name("zazolistcount").raw({2, 0}).b << QString()
+            << 7 << 0;
         QTest::newRow("unknown name: its value is read as the next name")
             << TBytes().name("Version").raw({2, 1}).name("Colour").raw({2, 5}).b
             << QStringLiteral("Invalid property value") << 1 << 0;
         QTest::newRow("unknown name followed by a name is harmless")
             << TBytes().name("Extra").name("Version").raw({2, 3}).b << QString() << 3 << 0;
-        QTest::newRow("wrong tag") << TBytes().name("Version").raw({2, 1}).name("FootLength")
-                                          .raw(kExt40000_5).b
-                                   << QStringLiteral("Invalid property value") << 1 << 0;
+        QTest::newRow("wrong tag")
+            << TBytes().name("Version").raw({2, 1}).name("FootLength").raw(kExt40000_5).b
+            << QStringLiteral("Invalid property value") << 1 << 0;
         QTest::newRow("truncated inside a value")
             << TBytes().name("Version").raw({2, 1}).name("ProcDate").raw({5, 0, 0, 0}).b
             << QStringLiteral("Stream read error") << 1 << 0;
         QTest::newRow("truncated name") << TBytes().name("Version").raw({2, 1, 6, 20}).b
                                         << QStringLiteral("Stream read error") << 1 << 0;
-        QTest::newRow("empty seance block, next follows directly")
-            << TBytes().name("ZazoListCount").raw({2, 2}).date(40000).name("FDataCount")
-                   .raw({2, 0}).date(40001).name("TimeInterval").raw({2, 5}).b
-            << QString() << 0 << 2;
+        QTest::newRow("empty seance block, next follows directly") << TBytes()
+                                                                          .name("ZazoListCount")
+                                                                          .raw({2, 2})
+                                                                          .date(40000)
+                                                                          .name("FDataCount")
+                                                                          .raw({2, 0})
+                                                                          .date(40001)
+                                                                          .name("TimeInterval")
+                                                                          .raw({2, 5})
+                                                                          .b
+                                                                   << QString() << 0 << 2;
         QTest::newRow("hostile seance count")
             << TBytes().name("ZazoListCount").raw({4, 0xFF, 0xFF, 0xFF, 0x7F}).b
             << QStringLiteral("Stream read error") << 0 << 0;
-        QTest::newRow("hostile sample count")
-            << TBytes().name("ZazoListCount").raw({2, 1}).date(40000).name("FDataCount")
-                   .raw({4, 0xFF, 0xFF, 0xFF, 0x7F}).b
-            << QStringLiteral("Stream read error") << 0 << 1;
+        QTest::newRow("hostile sample count") << TBytes()
+                                                     .name("ZazoListCount")
+                                                     .raw({2, 1})
+                                                     .date(40000)
+                                                     .name("FDataCount")
+                                                     .raw({4, 0xFF, 0xFF, 0xFF, 0x7F})
+                                                     .b
+                                              << QStringLiteral("Stream read error") << 0 << 1;
         QTest::newRow("hostile text length")
             << TBytes().name("DoctorFIO").raw({12, 0, 0, 0, 0x80}).b
             << QStringLiteral("Stream read error") << 0 << 0;
         QTest::newRow("zero-weight sample")
-            << TBytes().name("ZazoListCount").raw({2, 1}).date(40000).name("FDataCount")
-                   .raw({2, 1, 2, 0, 2, 1, 2, 1}).b
+            << TBytes()
+                   .name("ZazoListCount")
+                   .raw({2, 1})
+                   .date(40000)
+                   .name("FDataCount")
+                   .raw({2, 1, 2, 0, 2, 1, 2, 1})
+                   .b
             << QStringLiteral("List index out of bounds (-1)") << 0 << 1;
         QTest::newRow("placement out of range")
-            << TBytes().name("ZazoListCount").raw({2, 1}).date(40000).name("StandFeet")
-                   .raw({2, 7}).b
+            << TBytes()
+                   .name("ZazoListCount")
+                   .raw({2, 1})
+                   .date(40000)
+                   .name("StandFeet")
+                   .raw({2, 7})
+                   .b
             << QStringLiteral("Invalid property value") << 0 << 1;
     }
 
@@ -345,18 +366,20 @@ private slots:
     {
         QTest::addColumn<QString>("patient");
         QTest::addColumn<QString>("name");
-        QTest::newRow("example") << QStringLiteral("A. B") << QStringLiteral("170315_143005_A__B.std");
-        QTest::newRow("blanks and punctuation") << QStringLiteral("  Test, A.A. ")
-                                                << QStringLiteral("170315_143005_Test__A_A_.std");
+        QTest::newRow("example") << QStringLiteral("A. B")
+                                 << QStringLiteral("170315_143005_A__B.std");
+        QTest::newRow("blanks and punctuation")
+            << QStringLiteral("  Test, A.A. ") << QStringLiteral("170315_143005_Test__A_A_.std");
         QTest::newRow("empty") << QString() << QStringLiteral("170315_143005_.std");
-        QTest::newRow("colon and semicolon") << QStringLiteral("a:b;c")
-                                             << QStringLiteral("170315_143005_a_b_c.std");
-        QTest::newRow("no other folder") << QStringLiteral("../etc/passwd")
-                                         << QStringLiteral("170315_143005____etc_passwd.std");
+        QTest::newRow("colon and semicolon")
+            << QStringLiteral("a:b;c") << QStringLiteral("170315_143005_a_b_c.std");
+        QTest::newRow("no other folder")
+            << QStringLiteral("../etc/passwd") << QStringLiteral("170315_143005____etc_passwd.std");
         QTest::newRow("characters Windows forbids")
-            << QStringLiteral("a\\b*c?d\"e<f>g|h\ti") << QStringLiteral("170315_143005_a_b_c_d_e_f_g_h_i.std");
-        QTest::newRow("cyrillic kept") << QStringLiteral("Иванов И")
-                                       << QStringLiteral("170315_143005_Иванов_И.std");
+            << QStringLiteral("a\\b*c?d\"e<f>g|h\ti")
+            << QStringLiteral("170315_143005_a_b_c_d_e_f_g_h_i.std");
+        QTest::newRow("cyrillic kept")
+            << QStringLiteral("Иванов И") << QStringLiteral("170315_143005_Иванов_И.std");
     }
 
     void createFileName()

@@ -107,18 +107,18 @@ private slots:
         QTest::addColumn<QPoint>("reading");
         QTest::addColumn<QPoint>("corrected");
         // American outline: heel line -170 mm, toes at -170 + L, half-width 100 mm.
-        QTest::newRow("inside unchanged") << 0 << 270 << false << QPoint() << QPoint(5000, 6000)
-                                          << QPoint(5000, 6000);
+        QTest::newRow("inside unchanged")
+            << 0 << 270 << false << QPoint() << QPoint(5000, 6000) << QPoint(5000, 6000);
         QTest::newRow("on the boundaries unchanged")
             << 0 << 270 << false << QPoint() << QPoint(-100000, 100000) << QPoint(-100000, 100000);
-        QTest::newRow("beyond toes keeps X") << 0 << 270 << false << QPoint()
-                                             << QPoint(50000, 150000) << QPoint(50000, 100000);
+        QTest::newRow("beyond toes keeps X")
+            << 0 << 270 << false << QPoint() << QPoint(50000, 150000) << QPoint(50000, 100000);
         QTest::newRow("beyond toes then bounded")
             << 0 << 270 << false << QPoint() << QPoint(150000, 150000) << QPoint(100000, 100000);
-        QTest::newRow("lateral bound") << 0 << 270 << false << QPoint() << QPoint(-100001, 0)
-                                       << QPoint(-100000, 0);
-        QTest::newRow("crossing of the toe line") << 0 << 270 << true << QPoint(0, 0)
-                                                  << QPoint(60000, 200000) << QPoint(30000, 100000);
+        QTest::newRow("lateral bound")
+            << 0 << 270 << false << QPoint() << QPoint(-100001, 0) << QPoint(-100000, 0);
+        QTest::newRow("crossing of the toe line")
+            << 0 << 270 << true << QPoint(0, 0) << QPoint(60000, 200000) << QPoint(30000, 100000);
         QTest::newRow("crossing of the heel line")
             << 0 << 270 << true << QPoint(10000, 0) << QPoint(-30000, -340000)
             << QPoint(-10000, -170000);
@@ -126,13 +126,13 @@ private slots:
             << 0 << 270 << true << QPoint(1000, 200000) << QPoint(60000, 200000)
             << QPoint(60000, 100000);
         // European outline widens from 31 mm at the heels to 101 mm at the toes (L 270).
-        QTest::newRow("euro bound at the heels") << 1 << 270 << false << QPoint()
-                                                 << QPoint(40000, -170000) << QPoint(31000, -170000);
-        QTest::newRow("euro bound mid-foot") << 1 << 270 << false << QPoint() << QPoint(200000, 0)
-                                             << QPoint(76594, 0);
+        QTest::newRow("euro bound at the heels")
+            << 1 << 270 << false << QPoint() << QPoint(40000, -170000) << QPoint(31000, -170000);
+        QTest::newRow("euro bound mid-foot")
+            << 1 << 270 << false << QPoint() << QPoint(200000, 0) << QPoint(76594, 0);
         // An outline of zero height has no lateral bound; Y is still held at the line.
-        QTest::newRow("zero height") << 0 << 0 << false << QPoint() << QPoint(500000, 3000)
-                                     << QPoint(500000, -170000);
+        QTest::newRow("zero height")
+            << 0 << 0 << false << QPoint() << QPoint(500000, 3000) << QPoint(500000, -170000);
         // A wild crossing point saturates before the bound, never overflows.
         QTest::newRow("extreme crossing") << 0 << 270 << true << QPoint(-2000000000, 200000)
                                           << QPoint(2000000000, 200001) << QPoint(-100000, 100000);
@@ -337,10 +337,10 @@ private slots:
         // Enough lines that a line end falls on the reader's chunk boundary.
         const int lines = 3000;
         for (int i = 0; i < lines; ++i) {
-            const QByteArray text = QStringLiteral("W:%1 X:%2 Y:3 ")
-                                        .arg(QString::number(1000 + i, 16).toUpper(),
-                                             QString::number(i, 16).toUpper())
-                                        .toLatin1();
+            const QByteArray text =
+                QStringLiteral("W:%1 X:%2 Y:3 ")
+                    .arg(QString::number(1000 + i, 16).toUpper(), QString::number(i, 16).toUpper())
+                    .toLatin1();
             QByteArray hex;
             for (char c : text)
                 hex += QByteArray::number(quint8(c), 16).toUpper().rightJustified(2, '0') + ' ';

@@ -66,7 +66,10 @@ QRect boundsOf(const QImage& img, const QColor& c, const QRect& within)
     return r;
 }
 
-int rnd(double v) { return static_cast<int>(std::nearbyint(v)); }
+int rnd(double v)
+{
+    return static_cast<int>(std::nearbyint(v));
+}
 
 // The field square of a drawing rectangle, by the formulas of the drawing.
 struct Field {
@@ -290,12 +293,14 @@ private slots:
         QCOMPARE(box.bottom(), yA - (lineA > 0 ? 1 : 0));
         // Widths near the toes and at the heels; the 2-pixel edges cover the border.
         const QRect toes = boundsOf(img, kOutline, QRect(0, top + 1, img.width(), 1));
-        QVERIFY2(toes.left() >= f.cx - t && toes.left() <= f.cx - t + 2,
-                 qPrintable(QStringLiteral("toe left %1, vertex %2").arg(toes.left()).arg(f.cx - t)));
+        QVERIFY2(
+            toes.left() >= f.cx - t && toes.left() <= f.cx - t + 2,
+            qPrintable(QStringLiteral("toe left %1, vertex %2").arg(toes.left()).arg(f.cx - t)));
         QVERIFY(toes.right() <= f.cx + t && toes.right() >= f.cx + t - 2);
         const QRect heels = boundsOf(img, kOutline, QRect(0, box.bottom(), img.width(), 1));
-        QVERIFY2(heels.left() >= f.cx - h && heels.left() <= f.cx - h + 2,
-                 qPrintable(QStringLiteral("heel left %1, vertex %2").arg(heels.left()).arg(f.cx - h)));
+        QVERIFY2(
+            heels.left() >= f.cx - h && heels.left() <= f.cx - h + 2,
+            qPrintable(QStringLiteral("heel left %1, vertex %2").arg(heels.left()).arg(f.cx - h)));
         QVERIFY(heels.right() <= f.cx + h && heels.right() >= f.cx + h - 2);
         // The edges themselves.
         QCOMPARE(img.pixelColor(f.cx - h, yA - 2), kShadow);
@@ -377,13 +382,11 @@ private slots:
         const QLocale ru(QLocale::Russian, QLocale::Russia);
         const QLocale en(QLocale::English, QLocale::UnitedStates);
         // The live reading when there is no sample; 70.55 kg shows as 70.6.
-        QTest::newRow("comma, live") << ru << false
-                                     << QStringList{"70,6 кг", "-12,3 мм", "0,0 мм"};
-        QTest::newRow("point, live") << en << false
-                                     << QStringList{"70.6 кг", "-12.3 мм", "0.0 мм"};
+        QTest::newRow("comma, live") << ru << false << QStringList{"70,6 кг", "-12,3 мм", "0,0 мм"};
+        QTest::newRow("point, live") << en << false << QStringList{"70.6 кг", "-12.3 мм", "0.0 мм"};
         // The last sample wins over the live reading.
-        QTest::newRow("comma, sample") << ru << true
-                                       << QStringList{"1234,0 кг", "5,0 мм", "-100,0 мм"};
+        QTest::newRow("comma, sample")
+            << ru << true << QStringList{"1234,0 кг", "5,0 мм", "-100,0 мм"};
     }
     void labels()
     {
@@ -638,26 +641,46 @@ private slots:
         QVERIFY(compare());
         const int before = cache.Rebuilds();
         switch (change) {
-        case 0: other.SetEnabled(false); break;
-        case 1: LineA = 40; break;
+        case 0:
+            other.SetEnabled(false);
+            break;
+        case 1:
+            LineA = 40;
+            break;
         case 2:
             live.Clear();
             fill(live, otherPts + otherPts);
             break;
-        case 3: live.Delete(0); break;
-        case 4: index = 100; break;
-        case 5: live.SetColor(QColor(0, 0, 128)); break;
-        case 6: CountFootLength = false; break;
-        case 7: HalfFieldX = HalfFieldY = 150; break;
+        case 3:
+            live.Delete(0);
+            break;
+        case 4:
+            index = 100;
+            break;
+        case 5:
+            live.SetColor(QColor(0, 0, 128));
+            break;
+        case 6:
+            CountFootLength = false;
+            break;
+        case 7:
+            HalfFieldX = HalfFieldY = 150;
+            break;
         case 8: {
             QPalette pal = savedPalette;
             pal.setColor(QPalette::Dark, QColor(90, 90, 90));
             QGuiApplication::setPalette(pal);
             break;
         }
-        case 9: r.translate(3, 0); break;
-        case 10: live.SetStandFeet(sftEuro); break;
-        case 11: index = 190; break;
+        case 9:
+            r.translate(3, 0);
+            break;
+        case 10:
+            live.SetStandFeet(sftEuro);
+            break;
+        case 11:
+            index = 190;
+            break;
         }
         QVERIFY(compare());
         QCOMPARE(cache.Rebuilds(), before + (change == 11 ? 0 : 1));

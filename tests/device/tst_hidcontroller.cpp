@@ -187,8 +187,8 @@ private slots:
     void releaseReplacesAPresentDeviceByAFreshEntry()
     {
         TFixture f;
-        const int id = f.Add(QStringLiteral("RERUDERA"), true, std::make_shared<TCounterSource>(),
-                             500);
+        const int id =
+            f.Add(QStringLiteral("RERUDERA"), true, std::make_shared<TCounterSource>(), 500);
         QTRY_COMPARE_WITH_TIMEOUT(f.ctl->Count(), 1, 5000);
         THidDevice* d = nullptr;
         QVERIFY(f.ctl->CheckOutByIndex(d, 0));
@@ -215,8 +215,8 @@ private slots:
     void unpluggedCheckedOutDeviceStaysUntilReleased()
     {
         TFixture f;
-        const int id = f.Add(QStringLiteral("RERUDERA"), true, std::make_shared<TCounterSource>(),
-                             200);
+        const int id =
+            f.Add(QStringLiteral("RERUDERA"), true, std::make_shared<TCounterSource>(), 200);
         const int other = f.Add(QStringLiteral("Mouse"));
         QTRY_COMPARE_WITH_TIMEOUT(f.changes, 1, 5000);
         THidDevice* d = nullptr;
@@ -247,8 +247,8 @@ private slots:
     void readErrorsAreDeliveredAndReadingGoesOn()
     {
         TFixture f;
-        const int id = f.Add(QStringLiteral("RERUDERA"), true, std::make_shared<TCounterSource>(),
-                             1000);
+        const int id =
+            f.Add(QStringLiteral("RERUDERA"), true, std::make_shared<TCounterSource>(), 1000);
         QTRY_COMPARE_WITH_TIMEOUT(f.ctl->Count(), 1, 5000);
         THidDevice* d = nullptr;
         f.sim->InjectReadErrors(id, 3, EIO);
@@ -278,8 +278,8 @@ private slots:
     void refreshWaitsForADeliveryInProgress()
     {
         TFixture f;
-        const int id = f.Add(QStringLiteral("RERUDERA"), true, std::make_shared<TCounterSource>(),
-                             0);
+        const int id =
+            f.Add(QStringLiteral("RERUDERA"), true, std::make_shared<TCounterSource>(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(f.changes, 1, 5000);
         THidDevice* d = nullptr;
         bool nested = false;

@@ -10,11 +10,14 @@ using namespace kelvor;
 namespace {
 // A vendor-defined device with one 64-byte input and output report, without
 // report IDs (the way a text-sending platform is usually described).
-const QByteArray kVendorNoIds =
-    QByteArray::fromHex("0600FF0901A101" "0902150026FF00750895408102" "090395409102C0");
+const QByteArray kVendorNoIds = QByteArray::fromHex("0600FF0901A101"
+                                                    "0902150026FF00750895408102"
+                                                    "090395409102C0");
 // The same with Report ID 1.
-const QByteArray kVendorWithId =
-    QByteArray::fromHex("0600FF0901A101" "8501" "0902150026FF00750895408102" "090395409102C0");
+const QByteArray kVendorWithId = QByteArray::fromHex("0600FF0901A101"
+                                                     "8501"
+                                                     "0902150026FF00750895408102"
+                                                     "090395409102C0");
 
 QByteArray PlatformText()
 {
@@ -34,11 +37,15 @@ private slots:
         QTest::newRow("vendor, no IDs") << kVendorNoIds << false;
         QTest::newRow("vendor, ID 1") << kVendorWithId << true;
         // Mouse of a combined receiver: report ID 2 inside nested collections.
-        QTest::newRow("mouse, ID 2")
-            << QByteArray::fromHex("05010902A101" "8502" "0901A100050919012910C0C0") << true;
+        QTest::newRow("mouse, ID 2") << QByteArray::fromHex("05010902A101"
+                                                            "8502"
+                                                            "0901A100050919012910C0C0")
+                                     << true;
         // 0x85 inside the data of other items is no Report ID item.
-        QTest::newRow("0x85 in a 4-byte value")
-            << QByteArray::fromHex("0600FF0901A101" "2785010000" "750895408102C0") << false;
+        QTest::newRow("0x85 in a 4-byte value") << QByteArray::fromHex("0600FF0901A101"
+                                                                       "2785010000"
+                                                                       "750895408102C0")
+                                                << false;
         QTest::newRow("0x85 in a long item")
             << (QByteArray::fromHex("FE0310850100") + kVendorNoIds) << false;
         QTest::newRow("truncated Report ID item") << (kVendorNoIds + char(0x85)) << false;
@@ -67,9 +74,8 @@ private slots:
         QByteArray padded = PlatformText();
         padded.append(QByteArray(64 - padded.size(), '\0'));
         QTest::newRow("no IDs, 64 bytes") << false << padded << 0 << 64 << 72400 << 12000 << 85000;
-        QTest::newRow("no IDs, text only")
-            << false << PlatformText() << 0 << int(PlatformText().size()) << 72400 << 12000
-            << 85000;
+        QTest::newRow("no IDs, text only") << false << PlatformText() << 0
+                                           << int(PlatformText().size()) << 72400 << 12000 << 85000;
         QByteArray withId = char(1) + PlatformText() + QByteArray(8, '\0');
         QTest::newRow("ID 1") << true << withId << 1 << int(withId.size() - 1) << 72400 << 12000
                               << 85000;

@@ -58,17 +58,17 @@ private slots:
                                  << true << "" << 1000.0 << true << 30;
         QTest::newRow("file") << "/data/rec.txt,rate=50,loop=0" << true << false << "/data/rec.txt"
                               << 50.0 << false << 0;
-        QTest::newRow("as fast as read") << "synthetic,rate=0" << true << true << "" << 0.0 << true
-                                         << 0;
+        QTest::newRow("as fast as read")
+            << "synthetic,rate=0" << true << true << "" << 0.0 << true << 0;
         QTest::newRow("empty") << "" << false << true << "" << 0.0 << true << 0;
-        QTest::newRow("negative rate") << "synthetic,rate=-1" << false << true << "" << 0.0 << true
-                                       << 0;
-        QTest::newRow("rate not a number") << "synthetic,rate=fast" << false << true << "" << 0.0
-                                           << true << 0;
-        QTest::newRow("rate without value") << "synthetic,rate" << false << true << "" << 0.0
-                                            << true << 0;
-        QTest::newRow("unknown option") << "synthetic,speed=3" << false << true << "" << 0.0
-                                        << true << 0;
+        QTest::newRow("negative rate")
+            << "synthetic,rate=-1" << false << true << "" << 0.0 << true << 0;
+        QTest::newRow("rate not a number")
+            << "synthetic,rate=fast" << false << true << "" << 0.0 << true << 0;
+        QTest::newRow("rate without value")
+            << "synthetic,rate" << false << true << "" << 0.0 << true << 0;
+        QTest::newRow("unknown option")
+            << "synthetic,speed=3" << false << true << "" << 0.0 << true << 0;
         QTest::newRow("loop 2") << "synthetic,loop=2" << false << true << "" << 0.0 << true << 0;
         QTest::newRow("replug 0") << "synthetic,replug=0" << false << true << "" << 0.0 << true
                                   << 0;

@@ -19,17 +19,19 @@ QByteArray U(const char* utf8)
     return QByteArray(utf8);
 }
 
-const QByteArray kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n"
-                         "<ManList Note=\"\" Text=\"TManList\" Enabled=\"1\" Visible=\"1\" Name=\"\" "
-                         "FullName=\"\" Expanded=\"1\" Selected=\"0\">\r\n";
+const QByteArray kHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n"
+    "<ManList Note=\"\" Text=\"TManList\" Enabled=\"1\" Visible=\"1\" Name=\"\" "
+    "FullName=\"\" Expanded=\"1\" Selected=\"0\">\r\n";
 const QByteArray kItemHead = "<ManItem Note=\"\" Text=\"X\" Enabled=\"1\" Visible=\"1\" Name=\"\" "
                              "FullName=\".\" Expanded=\"1\" Selected=\"0\"";
 
 // A file of one entry with the given attributes after "Selected".
 QByteArray OneEntry(const QByteArray& tail)
 {
-    return kHead + "  <BaseListItem>\r\n    " + kItemHead + tail + " />\r\n  </BaseListItem>\r\n"
-                                                               "</ManList>\r\n";
+    return kHead + "  <BaseListItem>\r\n    " + kItemHead + tail +
+           " />\r\n  </BaseListItem>\r\n"
+           "</ManList>\r\n";
 }
 
 } // namespace
@@ -64,8 +66,9 @@ private slots:
         // Text and note as UTF-8, the rest in the 8-bit code page; the
         // birthday with the locale's decimal separator.
         QCOMPARE(ReadFile(file),
-                 kHead + "  <BaseListItem>\r\n"
-                         "    <ManItem Note=\"\" Text=\"" +
+                 kHead +
+                     "  <BaseListItem>\r\n"
+                     "    <ManItem Note=\"\" Text=\"" +
                      U("Петров П.П.") +
                      "\" Enabled=\"1\" Visible=\"1\" Name=\"\" FullName=\".\" Expanded=\"1\" "
                      "Selected=\"0\" IsDoctor=\"1\" FootLength=\"0\" Birthday=\"0\" />\r\n"
@@ -116,8 +119,8 @@ private slots:
             QCOMPARE(b->FootLength(), a->FootLength());
             QCOMPARE(b->Birthday(), a->Birthday());
             // A "||" typed into a note comes back as a line break.
-            QCOMPARE(b->Note(), QString(a->Note()).replace(QLatin1String("||"),
-                                                           QLatin1String("\r\n")));
+            QCOMPARE(b->Note(),
+                     QString(a->Note()).replace(QLatin1String("||"), QLatin1String("\r\n")));
             QCOMPARE(b->StoredFullName(), QStringLiteral("."));
         }
         QVERIFY(!back->Modify());
@@ -224,9 +227,10 @@ private slots:
         // Found by fuzzing: a name read with blanks around it is made unique
         // untrimmed (" a_01") and trimmed the next time ("a_01"), so names
         // of items may change from one load to the next; the people do not.
-        WriteFile(file, "<ManList><BaseListItem><ManItem Name=\"a\" Birthday=\"1\"/>"
-                    "<ManList Name=\"\ta\"><BaseListItem/></ManList>"
-                    "<ManList Name=\"a_01\"><BaseListItem/></ManList></BaseListItem></ManList>");
+        WriteFile(file,
+                  "<ManList><BaseListItem><ManItem Name=\"a\" Birthday=\"1\"/>"
+                  "<ManList Name=\"\ta\"><BaseListItem/></ManList>"
+                  "<ManList Name=\"a_01\"><BaseListItem/></ManList></BaseListItem></ManList>");
         auto list = TBaseItem::Make<TManList>();
         QVERIFY(list->LoadFromFile(file));
         QCOMPARE(static_cast<TBaseListItem*>(list->BaseItems(1))->Name(), QStringLiteral(" a_01"));
@@ -234,7 +238,8 @@ private slots:
         auto again = TBaseItem::Make<TManList>();
         QVERIFY(again->LoadFromFile(file));
         QCOMPARE(static_cast<TBaseListItem*>(again->BaseItems(1))->Name(), QStringLiteral("a_01"));
-        QCOMPARE(static_cast<TBaseListItem*>(again->BaseItems(2))->Name(), QStringLiteral("a_01_01"));
+        QCOMPARE(static_cast<TBaseListItem*>(again->BaseItems(2))->Name(),
+                 QStringLiteral("a_01_01"));
         QCOMPARE(again->Count(), 3);
         for (int i = 0; i < 3; ++i)
             QCOMPARE(again->BaseItems(i)->Text(), list->BaseItems(i)->Text());
@@ -246,10 +251,10 @@ private slots:
         // Written by hand as the earlier program did: LF line breaks, Windows-1251
         // where this one writes UTF-8, "&" in a name.
         WriteFile(file, "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<ManList Text=\"TManList\">\n"
-                    "<BaseListItem>\n<ManItem Note=\"\" Text=\"\xcf\xe5\xf2\xf0\xee\xe2 & Co\" "
-                    "Enabled=\"1\" Visible=\"1\" Name=\"\" FullName=\".\" Expanded=\"1\" "
-                    "Selected=\"0\" IsDoctor=\"1\" FootLength=\"0\" Birthday=\"0\"/>\n"
-                    "</BaseListItem>\n</ManList>\n");
+                        "<BaseListItem>\n<ManItem Note=\"\" Text=\"\xcf\xe5\xf2\xf0\xee\xe2 & Co\" "
+                        "Enabled=\"1\" Visible=\"1\" Name=\"\" FullName=\".\" Expanded=\"1\" "
+                        "Selected=\"0\" IsDoctor=\"1\" FootLength=\"0\" Birthday=\"0\"/>\n"
+                        "</BaseListItem>\n</ManList>\n");
         auto list = TBaseItem::Make<TManList>();
         QVERIFY(list->LoadFromFile(file));
         QCOMPARE(list->Items(0)->Text(), QStringLiteral("Петров & Co"));
@@ -259,7 +264,8 @@ private slots:
     void fileName()
     {
         qputenv("KELVOR_DATA_DIR", dir.path().toLocal8Bit());
-        QCOMPARE(QFileInfo(ManListFileName()).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
+        QCOMPARE(QFileInfo(ManListFileName()).absolutePath(),
+                 QFileInfo(dir.path()).absoluteFilePath());
         QVERIFY(ManListFileName().endsWith(QLatin1String(".xml")));
         qunsetenv("KELVOR_DATA_DIR");
     }

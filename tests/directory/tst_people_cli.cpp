@@ -78,7 +78,8 @@ private slots:
         QCOMPARE(r.code, 0);
         const QString out = QString::fromUtf8(r.out);
         QVERIFY(out.contains(QStringLiteral("doctor   -              0  Петров П.П.\n")));
-        QVERIFY(out.contains(QStringLiteral("patient  1990-01-01   250  Иванова \"Аня\"  (строка 1 / строка 2)\n")));
+        QVERIFY(out.contains(
+            QStringLiteral("patient  1990-01-01   250  Иванова \"Аня\"  (строка 1 / строка 2)\n")));
         QVERIFY(out.endsWith(QStringLiteral("1 doctors, 1 patients\n")));
     }
 

@@ -14,7 +14,10 @@ using namespace kelvor;
 
 namespace {
 
-QString Data(const char* name) { return QStringLiteral(KELVOR_TEST_DATA "/") + QLatin1String(name); }
+QString Data(const char* name)
+{
+    return QStringLiteral(KELVOR_TEST_DATA "/") + QLatin1String(name);
+}
 
 QString ErrorOf(const QByteArray& text, const TCopOptions& o = {})
 {
@@ -48,8 +51,8 @@ private slots:
             const TCopSample& s = r.Samples[std::size_t(k)];
             const int i = rows[k];
             QCOMPARE(s.T, i * 0.01);
-            QVERIFY(std::fabs(s.X - i * 1.0) < 1e-12);   // 0.1*i cm
-            QVERIFY(std::fabs(s.Y + i * 0.5) < 1e-12);   // -0.05*i cm
+            QVERIFY(std::fabs(s.X - i * 1.0) < 1e-12); // 0.1*i cm
+            QVERIFY(std::fabs(s.Y + i * 0.5) < 1e-12); // -0.05*i cm
             QVERIFY(std::fabs(s.W - 70000) < 1e-6);
         }
         // Asked for as CSV, the same header still names time and COPx/COPy.
@@ -95,8 +98,7 @@ private slots:
         QVERIFY(std::fabs(r.Samples[3].Y - 3.5) < 1e-12);
         QVERIFY(ErrorOf("x,y\n1,2\n").contains(QStringLiteral("--rate")));
         // A skipped row still takes its period.
-        const TCopRecording gap =
-            ReadCopRecording("x;y\n1;2\n;\n3;4\n", QStringLiteral("gap"), o);
+        const TCopRecording gap = ReadCopRecording("x;y\n1;2\n;\n3;4\n", QStringLiteral("gap"), o);
         QCOMPARE(gap.Samples.size(), std::size_t(2));
         QCOMPARE(gap.Samples[1].T, 2 / 50.0);
     }
@@ -119,7 +121,7 @@ private slots:
     void refused_data()
     {
         QTest::addColumn<QByteArray>("text");
-        QTest::addColumn<int>("unit"); // TCopUnit
+        QTest::addColumn<int>("unit");   // TCopUnit
         QTest::addColumn<int>("format"); // TCopFormat
         QTest::addColumn<QString>("error");
         const int unset = int(TCopUnit::Unset), autoFmt = int(TCopFormat::Auto);
@@ -139,11 +141,11 @@ private slots:
             << "in.csv: line 1: the header gives the coordinates in cm, --units says mm";
         QTest::newRow("mixed units") << QByteArray("t,x[cm],y[mm]\n0,1,2\n") << unset << autoFmt
                                      << "in.csv: line 1: x and y are in different units";
-        QTest::newRow("not hbedb") << QByteArray("time,x,y\n0,1,2\n") << unset
-                                   << int(TCopFormat::Hbedb)
-                                   << "in.csv: line 1: not a Human Balance Evaluation Database "
-                                      "trial: the header is not \"Time[s] Fx[N] Fy[N] Fz[N] "
-                                      "Mx[N.m] My[N.m] Mz[N.m] COPx[cm] COPy[cm]\"";
+        QTest::newRow("not hbedb")
+            << QByteArray("time,x,y\n0,1,2\n") << unset << int(TCopFormat::Hbedb)
+            << "in.csv: line 1: not a Human Balance Evaluation Database "
+               "trial: the header is not \"Time[s] Fx[N] Fy[N] Fz[N] "
+               "Mx[N.m] My[N.m] Mz[N.m] COPx[cm] COPy[cm]\"";
         // Millimetres given as metres: 250 m from the origin; the advice is
         // the unit that makes the sway most like a person's.
         QTest::newRow("mm read as m")
@@ -152,8 +154,7 @@ private slots:
                "the origin, beyond any platform; in mm they would be (--units mm)";
         // Millimetres given as centimetres, far from the origin.
         QTest::newRow("mm read as cm")
-            << QByteArray("time,x,y\n0,150,-40\n0.01,151,-41\n") << int(TCopUnit::Cm)
-            << autoFmt
+            << QByteArray("time,x,y\n0,150,-40\n0.01,151,-41\n") << int(TCopUnit::Cm) << autoFmt
             << "in.csv: the values do not look like cm: a coordinate of 151 cm lies 1.51 m "
                "from the origin, beyond any platform; in mm they would be (--units mm)";
         // Centimetres given as millimetres cannot be told apart; metres

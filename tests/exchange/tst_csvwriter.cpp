@@ -67,7 +67,8 @@ private slots:
         QCOMPARE(s.Separator, QLatin1Char(';'));
         QCOMPARE(s.Decimal, QLatin1Char(','));
         QVERIFY(s.Bom);
-        const TCsvDialect us = TCsvDialect::Spreadsheet(QLocale(QLocale::English, QLocale::UnitedStates));
+        const TCsvDialect us =
+            TCsvDialect::Spreadsheet(QLocale(QLocale::English, QLocale::UnitedStates));
         QCOMPARE(us.Separator, QLatin1Char(';'));
         QCOMPARE(us.Decimal, QLatin1Char('.'));
         const TCsvDialect r = TCsvDialect::Rfc4180();
@@ -82,14 +83,30 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("rfc");
         QTest::addColumn<QString>("sheet");
-        QTest::newRow("plain") << "Сеанс 1" << "Сеанс 1" << "Сеанс 1";
-        QTest::newRow("comma") << "X, мм" << "\"X, мм\"" << "X, мм";
-        QTest::newRow("semicolon") << "a;b" << "a;b" << "\"a;b\"";
-        QTest::newRow("quote") << "6\" plate" << "\"6\"\" plate\"" << "\"6\"\" plate\"";
-        QTest::newRow("LF") << "a\nb" << "\"a\nb\"" << "\"a\nb\"";
-        QTest::newRow("CR") << "a\rb" << "\"a\rb\"" << "\"a\rb\"";
-        QTest::newRow("leading blank") << " a" << "\" a\"" << "\" a\"";
-        QTest::newRow("empty") << "" << "" << "";
+        QTest::newRow("plain") << "Сеанс 1"
+                               << "Сеанс 1"
+                               << "Сеанс 1";
+        QTest::newRow("comma") << "X, мм"
+                               << "\"X, мм\""
+                               << "X, мм";
+        QTest::newRow("semicolon") << "a;b"
+                                   << "a;b"
+                                   << "\"a;b\"";
+        QTest::newRow("quote") << "6\" plate"
+                               << "\"6\"\" plate\""
+                               << "\"6\"\" plate\"";
+        QTest::newRow("LF") << "a\nb"
+                            << "\"a\nb\""
+                            << "\"a\nb\"";
+        QTest::newRow("CR") << "a\rb"
+                            << "\"a\rb\""
+                            << "\"a\rb\"";
+        QTest::newRow("leading blank") << " a"
+                                       << "\" a\""
+                                       << "\" a\"";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "";
     }
     void quoting()
     {
@@ -106,14 +123,22 @@ private slots:
         QTest::addColumn<int>("decimals");
         QTest::addColumn<QString>("rfc");
         QTest::addColumn<QString>("sheet");
-        QTest::newRow("fixed") << 1234.5 << 2 << "1234.50" << "1234,50";
-        QTest::newRow("no grouping") << 1234567.0 << 0 << "1234567" << "1234567";
-        QTest::newRow("rounded") << 2.0005 << 3 << "2.001" << "2,001"; // 2.00050000000000016698
-        QTest::newRow("shortest") << 0.1 << -1 << "0.1" << "0,1";
-        QTest::newRow("negative") << -7.25 << 1 << "-7.2" << "-7,2"; // halves to even
-        QTest::newRow("minus zero") << -0.0004 << 3 << "0.000" << "0,000";
-        QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << 2 << "" << "";
-        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << -1 << "" << "";
+        QTest::newRow("fixed") << 1234.5 << 2 << "1234.50"
+                               << "1234,50";
+        QTest::newRow("no grouping") << 1234567.0 << 0 << "1234567"
+                                     << "1234567";
+        QTest::newRow("rounded") << 2.0005 << 3 << "2.001"
+                                 << "2,001"; // 2.00050000000000016698
+        QTest::newRow("shortest") << 0.1 << -1 << "0.1"
+                                  << "0,1";
+        QTest::newRow("negative") << -7.25 << 1 << "-7.2"
+                                  << "-7,2"; // halves to even
+        QTest::newRow("minus zero") << -0.0004 << 3 << "0.000"
+                                    << "0,000";
+        QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << 2 << ""
+                             << "";
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << -1 << ""
+                                  << "";
     }
     void numbers()
     {
@@ -151,7 +176,12 @@ private slots:
             for (const QString& t : texts)
                 w.Text(t);
             w.EndRow();
-            w.Number(-1234.5678, 3).Number(0.1).Integer(-42).DateTime(when).Text(QString()).EndRow();
+            w.Number(-1234.5678, 3)
+                .Number(0.1)
+                .Integer(-42)
+                .DateTime(when)
+                .Text(QString())
+                .EndRow();
         });
         QCOMPARE(bytes.startsWith("\xEF\xBB\xBF"), sheet);
         const QList<QStringList> rows = ReadBack(bytes, d);
@@ -194,8 +224,8 @@ private slots:
                 z->AddStamped(70000 + s, 1000 * i - 250, -500 * i + s, start + i * 0.0125 / 86400);
         }
         const TCsvDialect d = sheet ? TCsvDialect::Spreadsheet(kRussian) : TCsvDialect::Rfc4180();
-        const QList<QStringList> rows = ReadBack(
-            Written(d, [&](TCsvWriter& w) { WriteSamplesCsv(w, proc, seance); }), d);
+        const QList<QStringList> rows =
+            ReadBack(Written(d, [&](TCsvWriter& w) { WriteSamplesCsv(w, proc, seance); }), d);
         const QLocale numbers = sheet ? kRussian : QLocale::c();
         QStringList header = {"time", "W", "X", "Y"};
         if (seance < 0)

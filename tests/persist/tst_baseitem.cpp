@@ -147,8 +147,8 @@ private slots:
         auto* inner = TBaseItem::New<TBaseList>(top.get());
         auto* item = TBaseItem::New<TBaseListItem>(inner);
         QCOMPARE(inserted.size(), 2);
-        QCOMPARE(inserted.last(), std::make_pair(static_cast<TBaseItem*>(top.get()),
-                                                 static_cast<TBaseItem*>(item)));
+        QCOMPARE(inserted.last(),
+                 std::make_pair(static_cast<TBaseItem*>(top.get()), static_cast<TBaseItem*>(item)));
         QCOMPARE(inner->Count(), 1);
         QCOMPARE(top->Count(), 1); // the nested item is the inner list's only
 
@@ -197,10 +197,11 @@ private slots:
         TXMLNode* node = tree.AddNode("x");
         QVERIFY(item->SaveToXML(node));
         QVERIFY(!item->Modify());
-        QCOMPARE(tree.Text(), QByteArray("<BaseListItem Note=\"line1||line2\" Text=\"") +
-                                  QStringLiteral("Текст").toUtf8() +
-                                  "\" Enabled=\"1\" Visible=\"0\" Name=\"\xc8\xec\xff\" "
-                                  "FullName=\".\xc8\xec\xff\" Expanded=\"1\" Selected=\"1\" />\r\n");
+        QCOMPARE(tree.Text(),
+                 QByteArray("<BaseListItem Note=\"line1||line2\" Text=\"") +
+                     QStringLiteral("Текст").toUtf8() +
+                     "\" Enabled=\"1\" Visible=\"0\" Name=\"\xc8\xec\xff\" "
+                     "FullName=\".\xc8\xec\xff\" Expanded=\"1\" Selected=\"1\" />\r\n");
 
         auto back = TBaseItem::Make<TBaseListItem>();
         QVERIFY(back->LoadFromXML(node));
@@ -247,7 +248,8 @@ private slots:
         QCOMPARE(prompts.Entries.first().Msg, QStringLiteral("1-2"));
 
         // Text that is not UTF-8 was written in the code page.
-        QVERIFY(item->LoadFromXML(Parse(tree, "<BaseListItem Text=\"\xcf\xe5\xf2\xf0\xee\xe2\"/>")));
+        QVERIFY(
+            item->LoadFromXML(Parse(tree, "<BaseListItem Text=\"\xcf\xe5\xf2\xf0\xee\xe2\"/>")));
         QCOMPARE(item->Text(), QStringLiteral("Петров"));
     }
 

@@ -31,7 +31,6 @@ public:
     bool SaveToXML(TXMLNode*) override { throw EPersistError("cannot write"); }
 };
 
-
 std::unique_ptr<TBaseList> ListOf(const QStringList& names)
 {
     auto list = TBaseItem::Make<TBaseList>();
@@ -102,17 +101,25 @@ private slots:
         QTest::addColumn<QStringList>("taken");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("unique");
-        QTest::newRow("free") << QStringList{"A"} << "B" << "B";
-        QTest::newRow("next number") << QStringList{"A", "A_01"} << "A" << "A_02";
-        QTest::newRow("letter case") << QStringList{"a"} << "A" << "A_01";
-        QTest::newRow("zero counts on") << QStringList{"0", "1"} << "0" << "2";
-        QTest::newRow("untrimmed name kept") << QStringList{"B"} << " B " << " B _01";
-        QTest::newRow("trimmed when free") << QStringList{"A"} << " B " << "B";
-        QTest::newRow("empty") << QStringList{"A"} << "  " << "";
+        QTest::newRow("free") << QStringList{"A"} << "B"
+                              << "B";
+        QTest::newRow("next number") << QStringList{"A", "A_01"} << "A"
+                                     << "A_02";
+        QTest::newRow("letter case") << QStringList{"a"} << "A"
+                                     << "A_01";
+        QTest::newRow("zero counts on") << QStringList{"0", "1"} << "0"
+                                        << "2";
+        QTest::newRow("untrimmed name kept") << QStringList{"B"} << " B "
+                                             << " B _01";
+        QTest::newRow("trimmed when free") << QStringList{"A"} << " B "
+                                           << "B";
+        QTest::newRow("empty") << QStringList{"A"} << "  "
+                               << "";
         QStringList many{"N"};
         for (int i = 1; i < 100; ++i)
             many.append(QStringLiteral("N_%1").arg(i, 2, 10, QLatin1Char('0')));
-        QTest::newRow("three digits") << many << "N" << "N_100";
+        QTest::newRow("three digits") << many << "N"
+                                      << "N_100";
     }
 
     void createUniqueName()
@@ -139,11 +146,11 @@ private slots:
         auto list = TBaseItem::Make<TBaseList>();
         QCOMPARE(list->XMLIdentList(), QStringLiteral("BaseListItem"));
         QVERIFY(list->SaveToFile(file));
-        QCOMPARE(ReadFile(file), kDecl +
-                                 "<BaseList Note=\"\" Text=\"TBaseList\" Enabled=\"1\" Visible=\"1\" "
-                                 "Name=\"\" FullName=\"\" Expanded=\"1\" Selected=\"0\">\r\n"
-                                 "  <BaseListItem />\r\n"
-                                 "</BaseList>\r\n");
+        QCOMPARE(ReadFile(file),
+                 kDecl + "<BaseList Note=\"\" Text=\"TBaseList\" Enabled=\"1\" Visible=\"1\" "
+                         "Name=\"\" FullName=\"\" Expanded=\"1\" Selected=\"0\">\r\n"
+                         "  <BaseListItem />\r\n"
+                         "</BaseList>\r\n");
 
         list->AddName(QStringLiteral("a"));
         TBaseItem::New<TUnregistered>(list.get()); // not written
@@ -151,22 +158,22 @@ private slots:
         sub->SetName(QStringLiteral("sub"));
         sub->AddName(QStringLiteral("b"));
         QVERIFY(list->SaveToFile(file));
-        QCOMPARE(ReadFile(file),
-                 kDecl +
-                     "<BaseList Note=\"\" Text=\"TBaseList\" Enabled=\"1\" Visible=\"1\" Name=\"\" "
-                     "FullName=\"\" Expanded=\"1\" Selected=\"0\">\r\n"
-                     "  <BaseListItem>\r\n"
-                     "    <BaseListItem Note=\"\" Text=\"a\" Enabled=\"1\" Visible=\"1\" Name=\"a\" "
-                     "FullName=\".a\" Expanded=\"1\" Selected=\"0\" />\r\n"
-                     "    <BaseList Note=\"\" Text=\"sub\" Enabled=\"1\" Visible=\"1\" Name=\"sub\" "
-                     "FullName=\".sub\" Expanded=\"1\" Selected=\"0\">\r\n"
-                     "      <BaseListItem>\r\n"
-                     "        <BaseListItem Note=\"\" Text=\"b\" Enabled=\"1\" Visible=\"1\" "
-                     "Name=\"b\" FullName=\".sub.b\" Expanded=\"1\" Selected=\"0\" />\r\n"
-                     "      </BaseListItem>\r\n"
-                     "    </BaseList>\r\n"
-                     "  </BaseListItem>\r\n"
-                     "</BaseList>\r\n");
+        QCOMPARE(
+            ReadFile(file),
+            kDecl + "<BaseList Note=\"\" Text=\"TBaseList\" Enabled=\"1\" Visible=\"1\" Name=\"\" "
+                    "FullName=\"\" Expanded=\"1\" Selected=\"0\">\r\n"
+                    "  <BaseListItem>\r\n"
+                    "    <BaseListItem Note=\"\" Text=\"a\" Enabled=\"1\" Visible=\"1\" Name=\"a\" "
+                    "FullName=\".a\" Expanded=\"1\" Selected=\"0\" />\r\n"
+                    "    <BaseList Note=\"\" Text=\"sub\" Enabled=\"1\" Visible=\"1\" Name=\"sub\" "
+                    "FullName=\".sub\" Expanded=\"1\" Selected=\"0\">\r\n"
+                    "      <BaseListItem>\r\n"
+                    "        <BaseListItem Note=\"\" Text=\"b\" Enabled=\"1\" Visible=\"1\" "
+                    "Name=\"b\" FullName=\".sub.b\" Expanded=\"1\" Selected=\"0\" />\r\n"
+                    "      </BaseListItem>\r\n"
+                    "    </BaseList>\r\n"
+                    "  </BaseListItem>\r\n"
+                    "</BaseList>\r\n");
 
         // Nested lists come back as lists.
         auto back = TBaseItem::Make<TBaseList>();
@@ -181,8 +188,8 @@ private slots:
     void loadingSkipsUnknownElements()
     {
         WriteFile(file, kDecl + "<BaseList Text=\"x\"><BaseListItem><Unknown Name=\"u\"/>"
-                            "<BaseListItem Name=\"a\"/><BaseListItem Name=\"b\"/>"
-                            "</BaseListItem></BaseList>");
+                                "<BaseListItem Name=\"a\"/><BaseListItem Name=\"b\"/>"
+                                "</BaseListItem></BaseList>");
         auto list = ListOf({QStringLiteral("old")});
         QVERIFY(list->LoadFromFile(file));
         QCOMPARE(Names(*list), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
@@ -212,11 +219,16 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("backupName");
-        QTest::newRow("extension") << "/d/people.xml" << "/d/people.~xml";
-        QTest::newRow("two dots") << "/d/a.b.xml" << "/d/a.b.~xml";
-        QTest::newRow("none") << "/d.x/people" << "";
-        QTest::newRow("already a backup") << "/d/people.~xml" << "";
-        QTest::newRow("bare dot") << "/d/people." << "";
+        QTest::newRow("extension") << "/d/people.xml"
+                                   << "/d/people.~xml";
+        QTest::newRow("two dots") << "/d/a.b.xml"
+                                  << "/d/a.b.~xml";
+        QTest::newRow("none") << "/d.x/people"
+                              << "";
+        QTest::newRow("already a backup") << "/d/people.~xml"
+                                          << "";
+        QTest::newRow("bare dot") << "/d/people."
+                                  << "";
     }
 
     void backupNames()
@@ -238,7 +250,7 @@ private slots:
         QVERIFY(ReadFile(file).contains("second"));
         QVERIFY(list->FileName().isEmpty()); // saving does not set it
         QVERIFY(!list->Modify());
-        QVERIFY(!list->SaveToFile()); // no name at all
+        QVERIFY(!list->SaveToFile());                                // no name at all
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2); // no stray temporaries
     }
 

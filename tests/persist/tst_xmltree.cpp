@@ -39,10 +39,10 @@ private slots:
             << QByteArray("<a x = \"1\"   y=\"2\"/>") << QByteArray("<a x=\"1\" y=\"2\" />\r\n");
         QTest::newRow("text trimmed, break and tab become blanks")
             << QByteArray("<a>  a\r\n\tb  </a>") << QByteArray("<a>\r\n  a  b\r\n</a>\r\n");
-        QTest::newRow("last text run wins") << QByteArray("<a>x<b/>y</a>")
-                                            << QByteArray("<a>\r\n  y\r\n  <b />\r\n</a>\r\n");
-        QTest::newRow("closing by position") << QByteArray("<a><b></a></b>")
-                                             << QByteArray("<a>\r\n  <b />\r\n</a>\r\n");
+        QTest::newRow("last text run wins")
+            << QByteArray("<a>x<b/>y</a>") << QByteArray("<a>\r\n  y\r\n  <b />\r\n</a>\r\n");
+        QTest::newRow("closing by position")
+            << QByteArray("<a><b></a></b>") << QByteArray("<a>\r\n  <b />\r\n</a>\r\n");
         QTest::newRow("comment opens an element")
             << QByteArray("<x><!-- c --><y/></x>")
             << QByteArray("<x>\r\n  <!-->\r\n    <y />\r\n  </!-->\r\n</x>\r\n");
@@ -54,8 +54,9 @@ private slots:
         QTest::newRow("tag spanning lines, tab in a value")
             << QByteArray("<a\r\n x=\"1\tz\"\n\ty=\"2\"\r/>")
             << QByteArray("<a x=\"1 z\" y=\"2\" />\r\n");
-        QTest::newRow("LF and CR line breaks") << QByteArray("<a>\n<b>\rt\n</b>\n</a>")
-                                               << QByteArray("<a>\r\n  <b>\r\n    t\r\n  </b>\r\n</a>\r\n");
+        QTest::newRow("LF and CR line breaks")
+            << QByteArray("<a>\n<b>\rt\n</b>\n</a>")
+            << QByteArray("<a>\r\n  <b>\r\n    t\r\n  </b>\r\n</a>\r\n");
         QTest::newRow("nested and siblings")
             << QByteArray("<r><a k=\"v\"><b/><c>t</c></a><d/></r>")
             << QByteArray("<r>\r\n  <a k=\"v\">\r\n    <b />\r\n    <c>\r\n      t\r\n    </c>\r\n"
@@ -155,7 +156,8 @@ private slots:
     {
         TXMLTree tree;
         LoadXMLText("<a x=\"1\">t<![CDATA[c\r\nd]]><b/></a>", &tree);
-        QCOMPARE(tree.Lines, QByteArrayList({"OT:a x=\"1\"", "TX:t", "CD:c\\n d", "ET:b/", "CT:a"}));
+        QCOMPARE(tree.Lines,
+                 QByteArrayList({"OT:a x=\"1\"", "TX:t", "CD:c\\n d", "ET:b/", "CT:a"}));
     }
 
     void attributeValuesRoundTrip_data()
@@ -163,11 +165,13 @@ private slots:
         QTest::addColumn<QByteArray>("value");
         QTest::addColumn<QByteArray>("written");
         QTest::newRow("plain") << QByteArray("Иванов") << QByteArray("Иванов");
-        QTest::newRow("quote") << QByteArray("Иван \"Ваня\"") << QByteArray("Иван &quot;Ваня&quot;");
+        QTest::newRow("quote") << QByteArray("Иван \"Ваня\"")
+                               << QByteArray("Иван &quot;Ваня&quot;");
         QTest::newRow("brackets") << QByteArray("<b>x</b>") << QByteArray("&lt;b&gt;x&lt;/b&gt;");
         QTest::newRow("ampersand") << QByteArray("A & B") << QByteArray("A &amp; B");
         QTest::newRow("entity text") << QByteArray("&amp;") << QByteArray("&amp;amp;");
-        QTest::newRow("UTF-8 bytes pass") << QByteArray("\xd0\x98\xd0\xb2") << QByteArray("\xd0\x98\xd0\xb2");
+        QTest::newRow("UTF-8 bytes pass")
+            << QByteArray("\xd0\x98\xd0\xb2") << QByteArray("\xd0\x98\xd0\xb2");
     }
 
     void attributeValuesRoundTrip()
@@ -189,7 +193,8 @@ private slots:
         // unknown entities stay as they are.
         TXMLTree tree;
         LoadXMLText("<a v=\"A & B &nbsp; &#65; &\" />", &tree);
-        QCOMPARE(tree.Nodes().first()->AttrValue("v").ToText8(), QByteArray("A & B &nbsp; &#65; &"));
+        QCOMPARE(tree.Nodes().first()->AttrValue("v").ToText8(),
+                 QByteArray("A & B &nbsp; &#65; &"));
     }
 
     void writesValuesOfEveryKind()
@@ -295,10 +300,10 @@ private slots:
         }
         QTest::newRow("UTF-16 LE mark") << le << cp1251;
         QTest::newRow("UTF-16 BE mark") << be << cp1251;
-        QTest::newRow("no mark: bytes as they are") << text.toUtf8()
-                                                    << QStringLiteral("Щука €").toUtf8();
-        QTest::newRow("not in the code page") << "\xEF\xBB\xBF" + QStringLiteral("<a v=\"漢\"/>").toUtf8()
-                                              << QByteArray("?");
+        QTest::newRow("no mark: bytes as they are")
+            << text.toUtf8() << QStringLiteral("Щука €").toUtf8();
+        QTest::newRow("not in the code page")
+            << "\xEF\xBB\xBF" + QStringLiteral("<a v=\"漢\"/>").toUtf8() << QByteArray("?");
         QTest::newRow("empty file") << QByteArray() << QByteArray();
         QTest::newRow("only a mark") << QByteArray("\xEF\xBB\xBF") << QByteArray();
     }

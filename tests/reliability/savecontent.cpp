@@ -11,8 +11,7 @@
 
 #include <exception>
 
-namespace kelvor
-{
+namespace kelvor {
 
 bool SaveKindFromName(const QString& name, TSaveKind& kind)
 {
@@ -60,7 +59,8 @@ std::unique_ptr<TManList> MakeDirectoryVersion(int version)
     for (int i = 0; i < people; ++i) {
         const int p = list->Add(QStringLiteral("Пациент %1 версии %2").arg(i).arg(version),
                                 i % 50 == 0, 30000 + i);
-        if (p >= 0) list->Items(p)->SetFootLength(220 + i % 60);
+        if (p >= 0)
+            list->Items(p)->SetFootLength(220 + i % 60);
     }
     return list;
 }
@@ -88,12 +88,14 @@ QString ReportText(int version)
     QString text;
     const int lines = version == 0 ? 20000 : 6000;
     for (int i = 0; i < lines; ++i)
-        text += QStringLiteral("Отчёт версии %1, строка %2: %3\r").arg(version).arg(i).arg(i * 7919 % 10007);
+        text += QStringLiteral("Отчёт версии %1, строка %2: %3\r")
+                    .arg(version)
+                    .arg(i)
+                    .arg(i * 7919 % 10007);
     return text;
 }
 
-namespace
-{
+namespace {
 
 // As the windows keep their placement: the file is read, its sections
 // changed and written anew. Both versions hold the same sections and keys,

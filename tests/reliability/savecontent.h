@@ -6,8 +6,7 @@
 #include <QString>
 #include <memory>
 
-namespace kelvor
-{
+namespace kelvor {
 
 class TZazoProcedure;
 class TManList;

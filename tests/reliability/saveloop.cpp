@@ -15,8 +15,7 @@
 
 using namespace kelvor;
 
-namespace
-{
+namespace {
 
 bool SaveOnce(TSaveKind kind, int version, TZazoProcedure* const procs[2], TManList* const lists[2],
               const QString& file)
@@ -43,9 +42,10 @@ int main(int argc, char** argv)
     TSaveKind kind;
     if (args.size() < 4 || !SaveKindFromName(args[1], kind) ||
         (args[3] != QLatin1String("0") && args[3] != QLatin1String("1"))) {
-        std::fprintf(stderr,
-                     "usage: kelvor_save_loop procedure|directory|settings|placement|report FILE 0|1 "
-                     "[once]\n");
+        std::fprintf(
+            stderr,
+            "usage: kelvor_save_loop procedure|directory|settings|placement|report FILE 0|1 "
+            "[once]\n");
         return 2;
     }
     const QString file = args[2];
@@ -69,7 +69,8 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "save failed: %s\n", qPrintable(file));
                 return 1;
             }
-            if (once) return 0;
+            if (once)
+                return 0;
             std::fputs("saved\n", stdout);
             std::fflush(stdout);
             version = 1 - version;

@@ -13,11 +13,9 @@
 #include <QTimer>
 #include <memory>
 
-namespace kelvor::test
-{
+namespace kelvor::test {
 
-class TSimWindow
-{
+class TSimWindow {
 public:
     TManualClock clock{45000.5};
     std::unique_ptr<TClockGuard> guard;

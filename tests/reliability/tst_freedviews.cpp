@@ -24,8 +24,7 @@
 
 using namespace kelvor;
 
-namespace
-{
+namespace {
 
 QByteArray Line(int w, int x, int y)
 {
@@ -40,8 +39,7 @@ QByteArray Line(int w, int x, int y)
 
 // Repaints the window at every message and checks that the seance list holds
 // only seances of the open procedure.
-class TRepaintingPrompts : public TPromptLog
-{
+class TRepaintingPrompts : public TPromptLog {
 public:
     TFmMain* Window = nullptr;
     int Repaints = 0;
@@ -73,8 +71,7 @@ public:
 
 } // namespace
 
-class TestFreedViews : public QObject
-{
+class TestFreedViews : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir;

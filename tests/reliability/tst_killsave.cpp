@@ -25,8 +25,7 @@
 
 using namespace kelvor;
 
-namespace
-{
+namespace {
 
 QByteArray ReadAll(const QString& fileName)
 {
@@ -39,7 +38,8 @@ QByteArray ReadAll(const QString& fileName)
 // saving and the name of the program that saved.
 QByteArray Comparable(TSaveKind kind, const QByteArray& bytes)
 {
-    if (kind != TSaveKind::Report) return bytes;
+    if (kind != TSaveKind::Report)
+        return bytes;
     const QMap<QString, QByteArray> parts = test::ReadZip(bytes);
     QByteArray out;
     for (auto it = parts.cbegin(); it != parts.cend(); ++it)
@@ -56,8 +56,7 @@ int VersionOf(const QByteArray& bytes, const QByteArray ref[2])
 
 } // namespace
 
-class TestKillSave : public QObject
-{
+class TestKillSave : public QObject {
     Q_OBJECT
 
     // Loads the file as the program does and tells which version it holds:
@@ -68,7 +67,8 @@ class TestKillSave : public QObject
         case TSaveKind::Procedure: {
             TZazoProcedure proc;
             try {
-                if (!proc.LoadFromFile(file)) return -1;
+                if (!proc.LoadFromFile(file))
+                    return -1;
             } catch (const std::exception&) {
                 return -1;
             }
@@ -79,7 +79,8 @@ class TestKillSave : public QObject
         }
         case TSaveKind::Directory: {
             auto list = TBaseItem::Make<TManList>();
-            if (!list->LoadFromFile(file)) return -1;
+            if (!list->LoadFromFile(file))
+                return -1;
             const int people = list->Count();
             return people == MakeDirectoryVersion(0)->Count()   ? 0
                    : people == MakeDirectoryVersion(1)->Count() ? 1
@@ -89,7 +90,8 @@ class TestKillSave : public QObject
             Settings() = TSettingsValues();
             LineA = -1;
             NormalizeZero = -1;
-            if (!LoadSettings(file)) return -1;
+            if (!LoadSettings(file))
+                return -1;
             const TSettingsValues got = Settings();
             const int a = LineA, z = NormalizeZero;
             for (int v = 0; v < 2; ++v) {
@@ -116,7 +118,8 @@ class TestKillSave : public QObject
             const QString text = QString::fromUtf8(
                 test::ReadZip(ReadAll(file)).value(QStringLiteral("word/document.xml")));
             for (int v = 0; v < 2; ++v) {
-                const QStringList lines = ReportText(v).split(QLatin1Char('\r'), Qt::SkipEmptyParts);
+                const QStringList lines =
+                    ReportText(v).split(QLatin1Char('\r'), Qt::SkipEmptyParts);
                 if (text.contains(QStringLiteral(">%1<").arg(lines.first())) &&
                     text.contains(QStringLiteral(">%1<").arg(lines.last())) &&
                     !text.contains(QStringLiteral("Отчёт версии %1").arg(1 - v)))

@@ -27,8 +27,7 @@
 
 using namespace kelvor;
 
-class TestPlatformFaults : public QObject, public test::TSimWindow
-{
+class TestPlatformFaults : public QObject, public test::TSimWindow {
     Q_OBJECT
 
     QTemporaryDir dir;

@@ -31,8 +31,7 @@
 using namespace kelvor;
 using namespace kelvor::test;
 
-namespace
-{
+namespace {
 
 QByteArray ReadAll(const QString& fileName)
 {
@@ -53,14 +52,13 @@ QStringList Entries(const QString& folder)
 }
 
 enum TFaultKind {
-    fkFileSizeLimit, // writes fail as on a full disk (EFBIG)
+    fkFileSizeLimit,  // writes fail as on a full disk (EFBIG)
     fkFullFileSystem, // a small file system filled up (ENOSPC); needs privileges
     fkReadOnlyFolder,
 };
 
 // The fault on the folder while it lives.
-class TFault
-{
+class TFault {
 public:
     TFault(int AKind, const QString& AFolder, TSmallFileSystem* AFileSystem)
         : FFileSystem(AFileSystem)
@@ -79,7 +77,8 @@ public:
     }
     ~TFault()
     {
-        if (FFileSystem) FFileSystem->Drain();
+        if (FFileSystem)
+            FFileSystem->Drain();
     }
     bool Active() const { return FActive; }
 
@@ -98,8 +97,7 @@ const std::pair<int, const char*> kFaults[] = {
 
 } // namespace
 
-class TestSaveFaults : public QObject, public TSimWindow
-{
+class TestSaveFaults : public QObject, public TSimWindow {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> dir;
@@ -116,7 +114,8 @@ class TestSaveFaults : public QObject, public TSimWindow
     {
         if (AFault == fkFullFileSystem) {
             fileSystem = std::make_unique<TSmallFileSystem>(Root(), 1024);
-            if (!fileSystem->Mounted()) return false;
+            if (!fileSystem->Mounted())
+                return false;
         }
         return QDir().mkpath(DataDir()) && QDir().mkpath(DocsDir());
     }
@@ -182,11 +181,12 @@ private slots:
     {
         QFETCH(int, fault);
         QFETCH(bool, report);
-        if (!Prepare(fault)) QSKIP("mounting a small file system needs privileges");
+        if (!Prepare(fault))
+            QSKIP("mounting a small file system needs privileges");
         Open();
         CreateAndRecord();
-        const QString file =
-            QDir(DocsDir()).filePath(report ? QStringLiteral("отчёт.docx") : QStringLiteral("п.std"));
+        const QString file = QDir(DocsDir()).filePath(report ? QStringLiteral("отчёт.docx")
+                                                             : QStringLiteral("п.std"));
         const QByteArray old("an earlier file of the same name");
         QVERIFY(WriteAll(file, old));
         const QStringList before = Entries(DocsDir());
@@ -240,7 +240,8 @@ private slots:
     void directoryAndSettings()
     {
         QFETCH(int, fault);
-        if (!Prepare(fault)) QSKIP("mounting a small file system needs privileges");
+        if (!Prepare(fault))
+            QSKIP("mounting a small file system needs privileges");
         // An earlier session's files.
         {
             auto list = TBaseItem::Make<TManList>();

@@ -30,22 +30,21 @@
 
 using namespace kelvor;
 
-namespace
-{
+namespace {
 
 // Resident memory of this process in bytes.
 qint64 ResidentBytes()
 {
     QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
     const QList<QByteArray> parts = f.readAll().split(' ');
     return parts.size() > 1 ? parts[1].toLongLong() * sysconf(_SC_PAGESIZE) : -1;
 }
 
 } // namespace
 
-class TestSoak : public QObject
-{
+class TestSoak : public QObject {
     Q_OBJECT
 
 private slots:
@@ -53,7 +52,8 @@ private slots:
     {
         bool ok = false;
         int seconds = qEnvironmentVariableIntValue("KELVOR_SOAK_SECONDS", &ok);
-        if (!ok || seconds <= 0) seconds = 12000;
+        if (!ok || seconds <= 0)
+            seconds = 12000;
         seconds = std::min(seconds, 12000); // the longest seance
         const int reports = seconds * 100;
 

@@ -14,8 +14,7 @@
 #include <cmath>
 #include <zip.h>
 
-namespace kelvor::test
-{
+namespace kelvor::test {
 
 QMap<QString, QByteArray> ReadZip(const QByteArray& AZip)
 {
@@ -25,7 +24,8 @@ QMap<QString, QByteArray> ReadZip(const QByteArray& AZip)
     zip_source_t* src = zip_source_buffer_create(AZip.constData(), AZip.size(), 0, &err);
     zip_t* za = src ? zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &err) : nullptr;
     if (!za) {
-        if (src) zip_source_free(src);
+        if (src)
+            zip_source_free(src);
         QTest::qFail(zip_error_strerror(&err), __FILE__, __LINE__);
         return out;
     }
@@ -36,8 +36,10 @@ QMap<QString, QByteArray> ReadZip(const QByteArray& AZip)
         zip_file_t* f = zip_fopen_index(za, i, 0);
         QByteArray data(static_cast<qsizetype>(st.size), Qt::Uninitialized);
         const zip_int64_t got = f ? zip_fread(f, data.data(), st.size) : -1;
-        if (f) zip_fclose(f);
-        if (got != static_cast<zip_int64_t>(st.size)) data = "<unreadable>";
+        if (f)
+            zip_fclose(f);
+        if (got != static_cast<zip_int64_t>(st.size))
+            data = "<unreadable>";
         out.insert(QString::fromUtf8(st.name), data);
     }
     zip_close(za);
@@ -48,14 +50,16 @@ QList<const TNode*> TNode::Kids(const QString& AName) const
 {
     QList<const TNode*> out;
     for (const TNode& c : Children)
-        if (c.Name == AName) out.append(&c);
+        if (c.Name == AName)
+            out.append(&c);
     return out;
 }
 
 const TNode* TNode::Kid(const QString& AName) const
 {
     for (const TNode& c : Children)
-        if (c.Name == AName) return &c;
+        if (c.Name == AName)
+            return &c;
     return nullptr;
 }
 
@@ -63,7 +67,8 @@ QList<const TNode*> TNode::All(const QString& AName) const
 {
     QList<const TNode*> out;
     for (const TNode& c : Children) {
-        if (c.Name == AName) out.append(&c);
+        if (c.Name == AName)
+            out.append(&c);
         out.append(c.All(AName));
     }
     return out;
@@ -111,7 +116,8 @@ TNode ParseXml(const QByteArray& AXml, QString* AError)
             break;
         }
     }
-    if (AError) *AError = r.hasError() ? r.errorString() : QString();
+    if (AError)
+        *AError = r.hasError() ? r.errorString() : QString();
     return root.Children.isEmpty() ? TNode{} : root.Children.front();
 }
 
@@ -147,8 +153,7 @@ bool IsBold(const TNode& ARun)
     return rpr && rpr->Kid(QStringLiteral("w:b"));
 }
 
-namespace
-{
+namespace {
 
 void Statokinesiogram(QPainter* p, double APhase)
 {
@@ -195,7 +200,8 @@ void FillCell(TWordTable& ATable, int ARow, int AColumn, const QString& AText, d
     TWordRange r = cell.Range();
     r.SetFontSize(ASize);
     r.SetBold(ABold);
-    if (AHeight) cell.SetHeight(16);
+    if (AHeight)
+        cell.SetHeight(16);
 }
 
 } // namespace
@@ -283,8 +289,7 @@ void BuildSampleReport(TWordDocument& ADoc)
         results.SetBorder(side, wdLineStyleDouble);
 }
 
-QString RunTool(const QString& AProgram, const QStringList& AArgs, int ATimeoutMs,
-                QString* AError)
+QString RunTool(const QString& AProgram, const QStringList& AArgs, int ATimeoutMs, QString* AError)
 {
     QProcess p;
     p.start(AProgram, AArgs);
@@ -299,7 +304,10 @@ QString RunTool(const QString& AProgram, const QStringList& AArgs, int ATimeoutM
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-bool RealReaderRequired() { return !qEnvironmentVariableIsEmpty("CI"); }
+bool RealReaderRequired()
+{
+    return !qEnvironmentVariableIsEmpty("CI");
+}
 
 QString ConvertToPdf(const QString& ASoffice, const QString& ADocx, QString* AError)
 {
@@ -311,7 +319,8 @@ QString ConvertToPdf(const QString& ASoffice, const QString& ADocx, QString* AEr
              QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
              docx.absolutePath(), docx.absoluteFilePath()},
             180000, AError);
-    if (!AError->isEmpty()) return QString();
+    if (!AError->isEmpty())
+        return QString();
     const QString pdf = docx.dir().filePath(docx.completeBaseName() + QStringLiteral(".pdf"));
     if (!QFile::exists(pdf)) {
         *AError = QStringLiteral("no PDF was written");
@@ -323,12 +332,14 @@ QString ConvertToPdf(const QString& ASoffice, const QString& ADocx, QString* AEr
 bool KeepSamples(const QStringList& AFiles)
 {
     const QString keep = qEnvironmentVariable("KELVOR_REPORT_SAMPLE_DIR");
-    if (keep.isEmpty()) return true;
+    if (keep.isEmpty())
+        return true;
     QDir().mkpath(keep);
     for (const QString& f : AFiles) {
         const QString target = QDir(keep).filePath(QFileInfo(f).fileName());
         QFile::remove(target);
-        if (!QFile::copy(f, target)) return false;
+        if (!QFile::copy(f, target))
+            return false;
     }
     return true;
 }

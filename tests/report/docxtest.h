@@ -10,8 +10,7 @@
 
 #include <QStringList>
 
-namespace kelvor::test
-{
+namespace kelvor::test {
 
 // Every entry of a zip archive by name. Fails the test when it is no archive.
 QMap<QString, QByteArray> ReadZip(const QByteArray& AZip);
@@ -51,8 +50,7 @@ inline constexpr int SampleResultColumns = 4;
 
 // Runs a tool to its end; its standard output, or a null text with the reason
 // in AError when it failed or took longer than ATimeoutMs.
-QString RunTool(const QString& AProgram, const QStringList& AArgs, int ATimeoutMs,
-                QString* AError);
+QString RunTool(const QString& AProgram, const QStringList& AArgs, int ATimeoutMs, QString* AError);
 
 // Converts the document to PDF with LibreOffice (ASoffice) beside it, with a
 // profile of its own so that a running LibreOffice or a parallel test does

@@ -11,8 +11,7 @@
 using namespace kelvor;
 using namespace kelvor::test;
 
-namespace
-{
+namespace {
 
 const QString W = QStringLiteral("w:");
 
@@ -27,7 +26,8 @@ TNode Body(const TWordDocument& ADoc)
     const QMap<QString, QByteArray> parts = ReadZip(ADoc.ToDocx());
     QString error;
     const TNode doc = ParseXml(parts.value(QStringLiteral("word/document.xml")), &error);
-    if (!error.isEmpty()) QTest::qFail(qPrintable(error), __FILE__, __LINE__);
+    if (!error.isEmpty())
+        QTest::qFail(qPrintable(error), __FILE__, __LINE__);
     const TNode* body = doc.Kid(N("w:body"));
     return body ? *body : TNode{};
 }
@@ -43,7 +43,8 @@ QStringList ParagraphTexts(const TNode& AParent)
 const TNode* CellNode(const TNode& ATable, int ARow, int AColumn)
 {
     const auto rows = ATable.Kids(N("w:tr"));
-    if (ARow < 1 || ARow > rows.size()) return nullptr;
+    if (ARow < 1 || ARow > rows.size())
+        return nullptr;
     const auto cells = rows[ARow - 1]->Kids(N("w:tc"));
     return AColumn >= 1 && AColumn <= cells.size() ? cells[AColumn - 1] : nullptr;
 }
@@ -58,8 +59,7 @@ QString BorderOf(const TNode& AParent, const char* AContainer, const char* ASide
 
 } // namespace
 
-class TestWordDocument : public QObject
-{
+class TestWordDocument : public QObject {
     Q_OBJECT
 
     QMap<QString, QByteArray> FParts;
@@ -69,7 +69,8 @@ class TestWordDocument : public QObject
     const TNode* ParagraphWith(const QString& AText) const
     {
         for (const TNode* p : FBody.Kids(N("w:p")))
-            if (p->WordText().contains(AText)) return p;
+            if (p->WordText().contains(AText))
+                return p;
         return nullptr;
     }
 

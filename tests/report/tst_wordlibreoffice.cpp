@@ -17,8 +17,7 @@
 using namespace kelvor;
 using namespace kelvor::test;
 
-class TestWordLibreOffice : public QObject
-{
+class TestWordLibreOffice : public QObject {
     Q_OBJECT
 
 private slots:
@@ -43,8 +42,8 @@ private slots:
         const QString pdf = ConvertToPdf(soffice, docx, &error);
         QVERIFY2(!pdf.isNull(), qPrintable(error));
 
-        const QString text =
-            RunTool(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, 30000, &error);
+        const QString text = RunTool(
+            pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, 30000, &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         for (const char* s :
              {"КЕЛЬВОРИЧЕСКОЕ ИССЛЕДОВАНИЕ", "Ф.И.О.Пациента:", "Иванов Иван Иванович", "ЗАПИСИ",

@@ -15,8 +15,7 @@
 using namespace kelvor;
 using namespace kelvor::test;
 
-namespace
-{
+namespace {
 
 QString SaveError(const TWordDocument& ADoc, const QString& APath)
 {
@@ -42,8 +41,7 @@ QStringList Entries(const QString& ADir)
 
 } // namespace
 
-class TestWordSave : public QObject
-{
+class TestWordSave : public QObject {
     Q_OBJECT
 
 private slots:

@@ -60,15 +60,27 @@ private slots:
         // The program's data folder of every run here: no settings file yet.
         qputenv("KELVOR_DATA_DIR", dir.filePath(QStringLiteral("data")).toUtf8());
         std = dir.filePath(QStringLiteral("out.std"));
-        const TRun r = Cli({QStringLiteral("import"), kLog, kLog, QStringLiteral("-o"), std,
-                            QStringLiteral("--rate"), QStringLiteral("100"),
-                            QStringLiteral("--date"), QStringLiteral("2017-03-15T14:30:05"),
-                            QStringLiteral("--doctor"), QStringLiteral("Петров П.П."),
-                            QStringLiteral("--patient"), QStringLiteral("Иванов И.И."),
-                            QStringLiteral("--birthday"), QStringLiteral("1950-02-03"),
-                            QStringLiteral("--foot-length"), QStringLiteral("260"),
-                            QStringLiteral("--placement"), QStringLiteral("euro"),
-                            QStringLiteral("--eyes"), QStringLiteral("closed")});
+        const TRun r = Cli({QStringLiteral("import"),
+                            kLog,
+                            kLog,
+                            QStringLiteral("-o"),
+                            std,
+                            QStringLiteral("--rate"),
+                            QStringLiteral("100"),
+                            QStringLiteral("--date"),
+                            QStringLiteral("2017-03-15T14:30:05"),
+                            QStringLiteral("--doctor"),
+                            QStringLiteral("Петров П.П."),
+                            QStringLiteral("--patient"),
+                            QStringLiteral("Иванов И.И."),
+                            QStringLiteral("--birthday"),
+                            QStringLiteral("1950-02-03"),
+                            QStringLiteral("--foot-length"),
+                            QStringLiteral("260"),
+                            QStringLiteral("--placement"),
+                            QStringLiteral("euro"),
+                            QStringLiteral("--eyes"),
+                            QStringLiteral("closed")});
         QVERIFY2(r.code == 0, r.err.constData());
     }
 
@@ -204,14 +216,14 @@ private slots:
                               QStringLiteral("--normalize-zero"), QStringLiteral("0")});
         QCOMPARE(off.code, 0);
         auto meanY = [](const QByteArray& json) {
-            return QJsonDocument::fromJson(json)[QStringLiteral("seances")][0]
-                [QStringLiteral("parameters")][1][QStringLiteral("value")]
-                    .toDouble();
+            return QJsonDocument::fromJson(json)[QStringLiteral("seances")][0][QStringLiteral(
+                "parameters")][1][QStringLiteral("value")]
+                .toDouble();
         };
         // European placement, L 260, line A 25: the zero line is 200 - 25 - 135 = 40 mm up.
         QCOMPARE(qRound(meanY(on.out) - meanY(off.out)), 40);
-        const TRun bad = Cli({QStringLiteral("params"), std, QStringLiteral("--line-a"),
-                              QStringLiteral("x")});
+        const TRun bad =
+            Cli({QStringLiteral("params"), std, QStringLiteral("--line-a"), QStringLiteral("x")});
         QCOMPARE(bad.code, 2);
     }
 
@@ -220,26 +232,27 @@ private slots:
     void paramsReadTheProgramsSettings()
     {
         auto meanY = [](const QByteArray& json) {
-            return QJsonDocument::fromJson(json)[QStringLiteral("seances")][0]
-                [QStringLiteral("parameters")][1][QStringLiteral("value")]
-                    .toDouble();
+            return QJsonDocument::fromJson(json)[QStringLiteral("seances")][0][QStringLiteral(
+                "parameters")][1][QStringLiteral("value")]
+                .toDouble();
         };
         const QString data = dir.filePath(QStringLiteral("data"));
         QVERIFY(QDir().mkpath(data));
         const QString ini = data + QStringLiteral("/kelvor.ini");
         const TRun builtIn = Cli({QStringLiteral("params"), std, QStringLiteral("--json")});
         QCOMPARE(builtIn.code, 0);
-        QCOMPARE(QJsonDocument::fromJson(builtIn.out)[QStringLiteral("settings")]
-                     [QStringLiteral("file")].type(),
-                 QJsonValue::Null);
+        QCOMPARE(
+            QJsonDocument::fromJson(builtIn.out)[QStringLiteral("settings")][QStringLiteral("file")]
+                .type(),
+            QJsonValue::Null);
         QFile f(ini);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("[GLOBAL]\r\nOffsetA=35\r\nZeroMode=1\r\n");
         f.close();
         const TRun fromFile = Cli({QStringLiteral("params"), std, QStringLiteral("--json")});
         QCOMPARE(fromFile.code, 0);
-        const QJsonObject used = QJsonDocument::fromJson(fromFile.out)[QStringLiteral("settings")]
-                                     .toObject();
+        const QJsonObject used =
+            QJsonDocument::fromJson(fromFile.out)[QStringLiteral("settings")].toObject();
         QCOMPARE(QDir::cleanPath(used[QStringLiteral("file")].toString()), QDir::cleanPath(ini));
         QCOMPARE(used[QStringLiteral("lineA")].toInt(), 35);
         // Line A 10 mm higher moves the zero line 10 mm lower: mean Y 10 mm less.
@@ -279,8 +292,8 @@ private slots:
 
     void samplesCsv()
     {
-        const TRun r = Cli({QStringLiteral("samples"), std, QStringLiteral("--seance"),
-                            QStringLiteral("2")});
+        const TRun r =
+            Cli({QStringLiteral("samples"), std, QStringLiteral("--seance"), QStringLiteral("2")});
         QCOMPARE(r.code, 0);
         const QList<QByteArray> lines = r.out.trimmed().split('\n');
         QCOMPARE(lines.size(), 21);
@@ -289,10 +302,10 @@ private slots:
         // The seventh sample came after the line that was no device line.
         QVERIFY(lines[7].startsWith("0.070,70060,"));
         QVERIFY(lines[20].startsWith("0.210,70190,"));
-        QCOMPARE(Cli({QStringLiteral("samples"), std, QStringLiteral("--seance"),
-                      QStringLiteral("3")})
-                     .code,
-                 1);
+        QCOMPARE(
+            Cli({QStringLiteral("samples"), std, QStringLiteral("--seance"), QStringLiteral("3")})
+                .code,
+            1);
     }
 
     void decode()
@@ -313,21 +326,22 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("message");
-        QTest::newRow("unknown command") << QStringList{QStringLiteral("frobnicate")} << 2
-                                         << QStringLiteral("unknown command");
-        QTest::newRow("missing file") << QStringList{QStringLiteral("params"),
-                                                     QStringLiteral("/nonexistent/x.std")}
-                                      << 1 << QStringLiteral("no such file");
-        QTest::newRow("no output") << QStringList{QStringLiteral("import"), kLog} << 2
-                                   << QStringLiteral("-o");
+        QTest::newRow("unknown command")
+            << QStringList{QStringLiteral("frobnicate")} << 2 << QStringLiteral("unknown command");
+        QTest::newRow("missing file")
+            << QStringList{QStringLiteral("params"), QStringLiteral("/nonexistent/x.std")} << 1
+            << QStringLiteral("no such file");
+        QTest::newRow("no output")
+            << QStringList{QStringLiteral("import"), kLog} << 2 << QStringLiteral("-o");
         QTest::newRow("bad placement")
-            << QStringList{QStringLiteral("import"), kLog, QStringLiteral("-o"),
-                           QStringLiteral("/tmp/x.std"), QStringLiteral("--placement"),
-                           QStringLiteral("left")}
+            << QStringList{QStringLiteral("import"),      kLog,
+                           QStringLiteral("-o"),          QStringLiteral("/tmp/x.std"),
+                           QStringLiteral("--placement"), QStringLiteral("left")}
             << 2 << QStringLiteral("usa or euro");
         QTest::newRow("log without readings")
-            << QStringList{QStringLiteral("import"), QStringLiteral(KELVOR_TEST_DATA "/../tst_cli.cpp"),
-                           QStringLiteral("-o"), QStringLiteral("/tmp/kelvor-never.std")}
+            << QStringList{QStringLiteral("import"),
+                           QStringLiteral(KELVOR_TEST_DATA "/../tst_cli.cpp"), QStringLiteral("-o"),
+                           QStringLiteral("/tmp/kelvor-never.std")}
             << 1 << QStringLiteral("no reading");
     }
 

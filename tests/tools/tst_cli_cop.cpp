@@ -33,7 +33,10 @@ TRun Cli(const QStringList& args)
             p.readAllStandardError()};
 }
 
-QString Data(const char* name) { return QStringLiteral(KELVOR_COP_DATA "/") + QLatin1String(name); }
+QString Data(const char* name)
+{
+    return QStringLiteral(KELVOR_COP_DATA "/") + QLatin1String(name);
+}
 
 } // namespace
 
@@ -56,12 +59,16 @@ private slots:
         QVERIFY2(r.code == 0, r.err.constData());
         QCOMPARE(r.out, QByteArray("wrote " + std.toUtf8() + ": 2 seance(s)\n"));
         const QString err = QString::fromUtf8(r.err);
-        QVERIFY2(err.contains(QStringLiteral("warning: %1: 2 row(s) skipped").arg(Data("hbedb_trial.txt"))) &&
-                     err.contains(QStringLiteral("the first on line 7")),
-                 r.err.constData());
-        QVERIFY2(err.contains(QStringLiteral("warning: %1: 2 row(s) skipped").arg(Data("cop_semicolon.csv"))) &&
-                     err.contains(QStringLiteral("the first on line 5")),
-                 r.err.constData());
+        QVERIFY2(
+            err.contains(
+                QStringLiteral("warning: %1: 2 row(s) skipped").arg(Data("hbedb_trial.txt"))) &&
+                err.contains(QStringLiteral("the first on line 7")),
+            r.err.constData());
+        QVERIFY2(
+            err.contains(
+                QStringLiteral("warning: %1: 2 row(s) skipped").arg(Data("cop_semicolon.csv"))) &&
+                err.contains(QStringLiteral("the first on line 5")),
+            r.err.constData());
     }
 
     // Stored and computed like a recording: the procedure file holds the
@@ -124,8 +131,8 @@ private slots:
         QCOMPARE(py.Rows[13], (QStringList{"2", "0.080", "70500", "4500", "0"}));
 
         // One seance keeps the command's old output.
-        const TRun one = Cli({QStringLiteral("samples"), std, QStringLiteral("--seance"),
-                              QStringLiteral("2")});
+        const TRun one =
+            Cli({QStringLiteral("samples"), std, QStringLiteral("--seance"), QStringLiteral("2")});
         QCOMPARE(one.code, 0);
         QCOMPARE(one.out, QByteArray("time,W,X,Y\n0.000,70500,1500,-2000\n0.020,70500,2500,-1000\n"
                                      "0.080,70500,4500,0\n"));

@@ -10,16 +10,14 @@
 
 using namespace kelvor;
 
-namespace
-{
+namespace {
 
 const QString kAll = QStringLiteral("Все файлы (*.*)| *.*");
 const QString kProc = QStringLiteral("Файл процедуры (*.std)|*.std");
 
 } // namespace
 
-class TstFileDialogs : public QObject
-{
+class TstFileDialogs : public QObject {
     Q_OBJECT
 
 private slots:

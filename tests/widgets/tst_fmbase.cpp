@@ -18,16 +18,14 @@
 using namespace kelvor;
 
 // A window kind of its own: its instances are named after it.
-class TW : public QWidget
-{
+class TW : public QWidget {
     Q_OBJECT
 public:
     TW() : Base(new TFmBase(this)) {}
     TFmBase* Base;
 };
 
-namespace
-{
+namespace {
 
 struct TDelivery {
     QString Receiver;
@@ -54,8 +52,7 @@ QStringList Receivers(const std::vector<TDelivery>& log)
 
 } // namespace
 
-class TstFmBase : public QObject
-{
+class TstFmBase : public QObject {
     Q_OBJECT
 
 private slots:
@@ -226,7 +223,8 @@ void TstFmBase::handlerFreesAnInstance()
     auto c = std::make_unique<TW>();
     Record(c->Base, log);
     a->Base->SetOnBaseEvent([&](TFmBase*, TBaseEventType type, const QString&) {
-        if (type == betCommand) b.reset();
+        if (type == betCommand)
+            b.reset();
     });
     a->Base->SendEvent(betCommand, QStringLiteral("GO"));
     QVERIFY(!b);

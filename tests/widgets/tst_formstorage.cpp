@@ -13,8 +13,7 @@
 
 using namespace kelvor;
 
-class TstFormStorage : public QObject
-{
+class TstFormStorage : public QObject {
     Q_OBJECT
 
 private slots:
@@ -121,7 +120,8 @@ void TstFormStorage::placementMovedBackOntoTheScreen()
                                                               .arg(form.y())
                                                               .arg(form.width())
                                                               .arg(form.height())));
-    if (stored.width() <= screen.width()) QCOMPARE(form.size(), stored.size());
+    if (stored.width() <= screen.width())
+        QCOMPARE(form.size(), stored.size());
 }
 
 void TstFormStorage::badPlacementIsIgnored()

@@ -13,8 +13,7 @@
 
 using namespace kelvor;
 
-namespace
-{
+namespace {
 
 // The tab order of the given widgets as the focus chain has it.
 QList<QWidget*> ChainOrder(QWidget* form, const QList<QWidget*>& of)
@@ -23,7 +22,8 @@ QList<QWidget*> ChainOrder(QWidget* form, const QList<QWidget*>& of)
     QWidget* w = form;
     do {
         w = w->nextInFocusChain();
-        if (of.contains(w) && !order.contains(w)) order.append(w);
+        if (of.contains(w) && !order.contains(w))
+            order.append(w);
     } while (w != form);
     return order;
 }
@@ -47,13 +47,13 @@ QFont Font(const QString& family, int size)
 void Grab(QWidget* w, const QString& name)
 {
     const QString dir = qEnvironmentVariable("KELVOR_GRAB_DIR");
-    if (!dir.isEmpty()) w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    if (!dir.isEmpty())
+        w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 } // namespace
 
-class TstWindowServices : public QObject
-{
+class TstWindowServices : public QObject {
     Q_OBJECT
 
 private slots:

@@ -51,7 +51,10 @@ bool LoadProgramSettings(const QString& AFile)
     return true;
 }
 
-QString SettingsFileUsed() { return gFileUsed; }
+QString SettingsFileUsed()
+{
+    return gFileUsed;
+}
 
 QString SettingsUsed(const QStringList& AOverridden)
 {
@@ -64,10 +67,9 @@ QString SettingsUsed(const QStringList& AOverridden)
     const QString lineA = QStringLiteral("line A");
     const QString zero = QStringLiteral("zero mode");
     const QString half = QStringLiteral("half field");
-    QString text = gFileUsed.isEmpty()
-                       ? QStringLiteral("no settings file (looked for %1)")
-                             .arg(QDir::toNativeSeparators(gFileLooked))
-                       : QDir::toNativeSeparators(gFileUsed);
+    QString text = gFileUsed.isEmpty() ? QStringLiteral("no settings file (looked for %1)")
+                                             .arg(QDir::toNativeSeparators(gFileLooked))
+                                       : QDir::toNativeSeparators(gFileUsed);
     text += QStringLiteral(": %1 %2 mm (%3), %4 %5 (%6), %7 %8 mm (%9)")
                 .arg(lineA)
                 .arg(LineA)

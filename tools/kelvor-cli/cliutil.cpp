@@ -11,16 +11,14 @@
 
 namespace kelvor::cli {
 
-bool LoadProcedure(TZazoProcedure& proc, const QString& file, const QString& cmd,
-                   QTextStream& err)
+bool LoadProcedure(TZazoProcedure& proc, const QString& file, const QString& cmd, QTextStream& err)
 {
     try {
         if (proc.LoadFromFile(file))
             return true;
         err << "kelvor-cli " << cmd << ": " << file << ": no such file\n";
     } catch (const EKelvorError& e) {
-        err << "kelvor-cli " << cmd << ": " << file << ": " << QString::fromUtf8(e.what())
-            << "\n";
+        err << "kelvor-cli " << cmd << ": " << file << ": " << QString::fromUtf8(e.what()) << "\n";
     }
     return false;
 }
@@ -32,11 +30,21 @@ QString JsonString(const QString& s)
     r += QLatin1Char('"');
     for (QChar c : s) {
         switch (c.unicode()) {
-        case '"': r += QLatin1String("\\\""); break;
-        case '\\': r += QLatin1String("\\\\"); break;
-        case '\n': r += QLatin1String("\\n"); break;
-        case '\r': r += QLatin1String("\\r"); break;
-        case '\t': r += QLatin1String("\\t"); break;
+        case '"':
+            r += QLatin1String("\\\"");
+            break;
+        case '\\':
+            r += QLatin1String("\\\\");
+            break;
+        case '\n':
+            r += QLatin1String("\\n");
+            break;
+        case '\r':
+            r += QLatin1String("\\r");
+            break;
+        case '\t':
+            r += QLatin1String("\\t");
+            break;
         default:
             if (c.unicode() < 0x20)
                 r += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
@@ -136,8 +144,7 @@ bool ApplyMeasurementOptions(const QCommandLineParser& parser, QTextStream& err)
     }
     const auto half = IntOption(parser, QStringLiteral("half-field"), HalfFieldX, 1, 100000, err);
     const auto lineA = IntOption(parser, QStringLiteral("line-a"), LineA, 0, 100000, err);
-    const auto zero =
-        IntOption(parser, QStringLiteral("normalize-zero"), NormalizeZero, 0, 1, err);
+    const auto zero = IntOption(parser, QStringLiteral("normalize-zero"), NormalizeZero, 0, 1, err);
     if (!half || !lineA || !zero)
         return false;
     HalfFieldX = HalfFieldY = *half;

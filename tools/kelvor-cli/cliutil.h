@@ -15,8 +15,7 @@ namespace kelvor::cli {
 
 // Loads a procedure file; prints "kelvor-cli CMD: FILE: reason" and returns
 // false when it cannot be read.
-bool LoadProcedure(TZazoProcedure& proc, const QString& file, const QString& cmd,
-                   QTextStream& err);
+bool LoadProcedure(TZazoProcedure& proc, const QString& file, const QString& cmd, QTextStream& err);
 
 // A JSON string literal (quotes included).
 QString JsonString(const QString& s);

@@ -66,7 +66,8 @@ int RunImport(const QStringList& args, QTextStream& out, QTextStream& err)
                             QStringLiteral("Device text logs, one seance each."),
                             QStringLiteral("LOG..."));
     p.addOption({{QStringLiteral("o"), QStringLiteral("output")},
-                 QStringLiteral("Procedure file to write."), QStringLiteral("OUT.std")});
+                 QStringLiteral("Procedure file to write."),
+                 QStringLiteral("OUT.std")});
     p.addOption({QStringLiteral("rate"),
                  QStringLiteral("Report rate in Hz: sample times follow it (default: the "
                                 "moments of loading)."),
@@ -77,12 +78,12 @@ int RunImport(const QStringList& args, QTextStream& out, QTextStream& err)
                  QStringLiteral("usa|euro")});
     p.addOption({QStringLiteral("eyes"), QStringLiteral("Eyes (default open)."),
                  QStringLiteral("open|closed")});
-    p.addOption({QStringLiteral("clip"),
-                 QStringLiteral("Hold the coordinates within the feet outline.")});
-    p.addOption({QStringLiteral("doctor"), QStringLiteral("Doctor's name."),
-                 QStringLiteral("TEXT")});
-    p.addOption({QStringLiteral("patient"), QStringLiteral("Patient's name."),
-                 QStringLiteral("TEXT")});
+    p.addOption(
+        {QStringLiteral("clip"), QStringLiteral("Hold the coordinates within the feet outline.")});
+    p.addOption(
+        {QStringLiteral("doctor"), QStringLiteral("Doctor's name."), QStringLiteral("TEXT")});
+    p.addOption(
+        {QStringLiteral("patient"), QStringLiteral("Patient's name."), QStringLiteral("TEXT")});
     p.addOption({QStringLiteral("birthday"), QStringLiteral("Patient's birthday."),
                  QStringLiteral("YYYY-MM-DD")});
     p.addOption({QStringLiteral("date"),

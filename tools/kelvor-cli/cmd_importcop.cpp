@@ -17,7 +17,8 @@ int RunImportCop(const QStringList& args, QTextStream& out, QTextStream& err)
                             QStringLiteral("Centre-of-pressure recordings, one seance each."),
                             QStringLiteral("FILE..."));
     p.addOption({{QStringLiteral("o"), QStringLiteral("output")},
-                 QStringLiteral("Procedure file to write."), QStringLiteral("OUT.std")});
+                 QStringLiteral("Procedure file to write."),
+                 QStringLiteral("OUT.std")});
     p.addOption({QStringLiteral("format"),
                  QStringLiteral("hbedb: a Human Balance Evaluation Database trial file; csv: "
                                 "a header naming time, x and y (optionally weight [kg] or "
@@ -37,12 +38,12 @@ int RunImportCop(const QStringList& args, QTextStream& out, QTextStream& err)
                  QStringLiteral("usa|euro")});
     p.addOption({QStringLiteral("eyes"), QStringLiteral("Eyes (default open)."),
                  QStringLiteral("open|closed")});
-    p.addOption({QStringLiteral("clip"),
-                 QStringLiteral("Hold the coordinates within the feet outline.")});
-    p.addOption({QStringLiteral("doctor"), QStringLiteral("Doctor's name."),
-                 QStringLiteral("TEXT")});
-    p.addOption({QStringLiteral("patient"), QStringLiteral("Patient's name."),
-                 QStringLiteral("TEXT")});
+    p.addOption(
+        {QStringLiteral("clip"), QStringLiteral("Hold the coordinates within the feet outline.")});
+    p.addOption(
+        {QStringLiteral("doctor"), QStringLiteral("Doctor's name."), QStringLiteral("TEXT")});
+    p.addOption(
+        {QStringLiteral("patient"), QStringLiteral("Patient's name."), QStringLiteral("TEXT")});
     p.addOption({QStringLiteral("birthday"), QStringLiteral("Patient's birthday."),
                  QStringLiteral("YYYY-MM-DD")});
     p.addOption({QStringLiteral("date"),
@@ -182,8 +183,7 @@ int RunImportCop(const QStringList& args, QTextStream& out, QTextStream& err)
             return ExitFailure;
         }
     } catch (const EKelvorError& e) {
-        err << "kelvor-cli import-cop: " << output << ": " << QString::fromUtf8(e.what())
-            << "\n";
+        err << "kelvor-cli import-cop: " << output << ": " << QString::fromUtf8(e.what()) << "\n";
         return ExitFailure;
     }
     out << "wrote " << output << ": " << proc.Count() << " seance(s)\n";

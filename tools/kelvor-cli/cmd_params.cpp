@@ -19,7 +19,8 @@ namespace {
 // Shortest text that reads back as the same double; null when undefined.
 QString MeasureText(const TMeasure& v)
 {
-    if (!v || !std::isfinite(*v)) return QStringLiteral("null");
+    if (!v || !std::isfinite(*v))
+        return QStringLiteral("null");
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, *v);
     return QString::fromLatin1(buf, res.ptr - buf);
@@ -63,7 +64,8 @@ void PrintRombergJson(const std::optional<TRomberg>& r, QTextStream& out)
     bool first = true;
     const auto& infos = MeasureInfos();
     for (std::size_t k = 0; k < infos.size(); ++k) {
-        if (!infos[k].romberg) continue;
+        if (!infos[k].romberg)
+            continue;
         out << (first ? "" : ", ") << JsonString(QString::fromLatin1(infos[k].key)) << ": "
             << MeasureText(r->measures[k]);
         first = false;
@@ -71,7 +73,10 @@ void PrintRombergJson(const std::optional<TRomberg>& r, QTextStream& out)
     out << "}}";
 }
 
-QString PlacementName(TStandFeetType sf) { return sf == sftEuro ? "euro" : "usa"; }
+QString PlacementName(TStandFeetType sf)
+{
+    return sf == sftEuro ? "euro" : "usa";
+}
 
 void PrintJson(const TZazoProcedure& proc, QTextStream& out)
 {

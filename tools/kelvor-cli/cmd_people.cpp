@@ -84,9 +84,9 @@ int RunPeople(const QStringList& args, QTextStream& out, QTextStream& err)
     p.addPositionalArgument(QStringLiteral("FILE.xml"),
                             QStringLiteral("People directory (its backup .~xml is read when "
                                            "the file is missing or damaged)."));
-    p.addOption({QStringLiteral("json"),
-                 QStringLiteral("Print JSON: [{\"doctor\", \"text\", \"birthday\", "
-                                "\"footLength\", \"note\"}, ...] in list order.")});
+    p.addOption(
+        {QStringLiteral("json"), QStringLiteral("Print JSON: [{\"doctor\", \"text\", \"birthday\", "
+                                                "\"footLength\", \"note\"}, ...] in list order.")});
     if (auto rc = ParseArgs(p, args,
                             QStringLiteral("The doctors and patients of a people directory: "
                                            "kind, birthday, foot length in mm, name and note."),
@@ -105,7 +105,8 @@ int RunPeople(const QStringList& args, QTextStream& out, QTextStream& err)
     }
     if (!loaded) {
         const QString backup = TBaseList::BackupFileName(file);
-        const bool any = QFileInfo::exists(file) || (!backup.isEmpty() && QFileInfo::exists(backup));
+        const bool any =
+            QFileInfo::exists(file) || (!backup.isEmpty() && QFileInfo::exists(backup));
         err << "kelvor-cli people: " << file << ": "
             << (any ? QStringLiteral("cannot be read, nor its backup")
                     : QStringLiteral("no such file"))

@@ -8,8 +8,7 @@
 
 #include <exception>
 
-namespace kelvor::cli
-{
+namespace kelvor::cli {
 
 int RunReport(const QStringList& args, QTextStream& out, QTextStream& err)
 {
@@ -38,7 +37,8 @@ int RunReport(const QStringList& args, QTextStream& out, QTextStream& err)
 
     const QString file = p.positionalArguments().constFirst();
     TZazoProcedure proc;
-    if (!LoadProcedure(proc, file, QStringLiteral("report"), err)) return ExitFailure;
+    if (!LoadProcedure(proc, file, QStringLiteral("report"), err))
+        return ExitFailure;
     if (proc.Count() == 0) {
         err << "kelvor-cli report: " << file << ": the procedure has no seance\n";
         return ExitFailure;

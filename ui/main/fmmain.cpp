@@ -87,8 +87,7 @@ QDateEdit* DatePicker(QWidget* parent)
 }
 
 // Hosts a page window inside a tab page: borderless, filling, hidden.
-template <typename T, typename... Args>
-T* CreatePageForm(QWidget* ASheet, Args&&... args)
+template <typename T, typename... Args> T* CreatePageForm(QWidget* ASheet, Args&&... args)
 {
     T* form = nullptr;
     try {
@@ -442,8 +441,8 @@ void TFmMain::FormCreate()
     if (fmUSBZazo)
         fmUSBZazo->SetOnDataEvent(
             [this](QObject* sender, const QByteArray& line) { ZazoDataEvent(sender, line); });
-    const bool debug = !FindSwitch(QStringLiteral("DEBUG"), GetCommandLineText(), QString())
-                            .isEmpty();
+    const bool debug =
+        !FindSwitch(QStringLiteral("DEBUG"), GetCommandLineText(), QString()).isEmpty();
     PageControl1->setTabVisible(SettingsTabIndex(), debug);
 
     fmAbout = shell::CreateAboutPage(TabSheet5);
@@ -481,9 +480,10 @@ void TFmMain::ReportDamagedDirectory()
                        "полностью не удалось.\r\n")
             .arg(file);
     if (!FManList->DamagedCopy().isEmpty())
-        PromptMessage(text + QStringLiteral("Его полная копия сохранена в файле \"%1\"; "
-                                            "в справочнике сейчас только то, что удалось прочитать.")
-                                 .arg(QDir::toNativeSeparators(FManList->DamagedCopy())),
+        PromptMessage(text +
+                          QStringLiteral("Его полная копия сохранена в файле \"%1\"; "
+                                         "в справочнике сейчас только то, что удалось прочитать.")
+                              .arg(QDir::toNativeSeparators(FManList->DamagedCopy())),
                       dkWarning, DialogButtons({dbOK}));
     else if (FManList->DamagedCopyFailed())
         PromptMessage(text + QStringLiteral("Сохранить его копию не удалось, поэтому справочник "
@@ -491,9 +491,15 @@ void TFmMain::ReportDamagedDirectory()
                       dkWarning, DialogButtons({dbOK}));
 }
 
-int TFmMain::SettingsTabIndex() const { return PageControl1->indexOf(TabSheet4); }
+int TFmMain::SettingsTabIndex() const
+{
+    return PageControl1->indexOf(TabSheet4);
+}
 
-bool TFmMain::SettingsTabVisible() const { return PageControl1->isTabVisible(SettingsTabIndex()); }
+bool TFmMain::SettingsTabVisible() const
+{
+    return PageControl1->isTabVisible(SettingsTabIndex());
+}
 
 void TFmMain::showEvent(QShowEvent* event)
 {
@@ -526,8 +532,8 @@ void TFmMain::FormShow()
 void TFmMain::closeEvent(QCloseEvent* event)
 {
     if (IsMeasuring()) {
-        PromptMessage(QStringLiteral("Идёт запись сеанса! Остановите её перед выходом."),
-                      dkWarning, DialogButtons({dbOK}));
+        PromptMessage(QStringLiteral("Идёт запись сеанса! Остановите её перед выходом."), dkWarning,
+                      DialogButtons({dbOK}));
         event->ignore();
         return;
     }

@@ -32,7 +32,8 @@ void TFmMain::CreateExchangeMenus()
     pmiSaveAllSamplesCsv =
         pmSeances->addAction(QStringLiteral("Сохранить отсчёты всех сеансов в CSV…"));
     pmiSaveAllSamplesCsv->setObjectName(QStringLiteral("pmiSaveAllSamplesCsv"));
-    connect(pmiSaveSamplesCsv, &QAction::triggered, this, [this] { pmiSaveSamplesCsvClick(false); });
+    connect(pmiSaveSamplesCsv, &QAction::triggered, this,
+            [this] { pmiSaveSamplesCsvClick(false); });
     connect(pmiSaveAllSamplesCsv, &QAction::triggered, this,
             [this] { pmiSaveSamplesCsvClick(true); });
     clbSeances->setContextMenuPolicy(Qt::CustomContextMenu);

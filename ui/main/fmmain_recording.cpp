@@ -26,7 +26,10 @@ namespace {
 constexpr double kPollSeconds = 3;
 }
 
-bool TFmMain::IsMeasuring() const { return btnStop->isEnabled(); }
+bool TFmMain::IsMeasuring() const
+{
+    return btnStop->isEnabled();
+}
 
 void TFmMain::ZazoDataEvent(QObject*, const QByteArray& AData)
 {
@@ -99,8 +102,7 @@ void TFmMain::StopRecording()
                       QStringLiteral("\" между тем верны и их можно сохранить?")
                 : QStringLiteral("Сеанс проведен верно и данные пациента \"") + patient +
                       QStringLiteral("\" можно сохранить?");
-        if (PromptMessage(question, dkConfirmation, DialogButtons({dbYes, dbNo}), dbYes) ==
-            mrYes) {
+        if (PromptMessage(question, dkConfirmation, DialogButtons({dbYes, dbNo}), dbYes) == mrYes) {
             TZazoList* seance = FProc->Add(FStartTime, true, sftUSA, 60);
             seance->Assign(FData.get());
             FData->Clear();

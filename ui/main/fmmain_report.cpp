@@ -9,8 +9,7 @@
 
 #include <exception>
 
-namespace kelvor
-{
+namespace kelvor {
 
 void TFmMain::pmiSaveWorrdClick()
 {
@@ -22,7 +21,8 @@ void TFmMain::pmiSaveWorrdClick()
     // would make Word warn that the content does not match the name.
     QString fileName = FProc->CreateFileName();
     const int dot = fileName.lastIndexOf(QLatin1Char('.'));
-    if (dot >= 0) fileName.truncate(dot);
+    if (dot >= 0)
+        fileName.truncate(dot);
     fileName += QStringLiteral(".docx");
     if (!shell::SaveFile(this, QStringLiteral("Сохранить процедуру в файл Word"),
                          QStringLiteral("Документ Word (*.docx)|*.docx"), fileName))

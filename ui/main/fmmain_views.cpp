@@ -69,11 +69,12 @@ public:
         }
         p->save();
         p->fillRect(r, back);
-        if (const auto* seance = reinterpret_cast<const TZazoList*>(
-                index.data(Qt::UserRole).value<quintptr>())) {
+        if (const auto* seance =
+                reinterpret_cast<const TZazoList*>(index.data(Qt::UserRole).value<quintptr>())) {
             p->setPen(pal.color(QPalette::Dark));
             p->setBrush(seance->Color());
-            p->drawRect(QRect(QPoint(r.left() + 5, r.top() + 1), QPoint(r.left() + 19, r.bottom() - 1)));
+            p->drawRect(
+                QRect(QPoint(r.left() + 5, r.top() + 1), QPoint(r.left() + 19, r.bottom() - 1)));
         }
         p->setPen(text);
         p->setFont(opt.font);
@@ -110,7 +111,10 @@ QString TFmMain::SeanceCaption(const TZazoList* ASeance)
     return TStabilogram::SeanceCaption(ASeance);
 }
 
-void TFmMain::pbwRepaint() { pbw->update(); }
+void TFmMain::pbwRepaint()
+{
+    pbw->update();
+}
 
 void TFmMain::pbwPaint(QPainter* ACanvas)
 {
@@ -157,8 +161,8 @@ void TFmMain::pbwMouseMove(int X, int Y)
     if (!FMouseDowning || !DemoDataChecked())
         return;
     const TZazoData d = FData->MouseToMeasure(X, Y, StatoRect(pbw->size()));
-    FData->Add(88000 + static_cast<qint32>(QRandomGenerator::global()->bounded(1000)), d.FX,
-               d.FY, !FMeasureDowning);
+    FData->Add(88000 + static_cast<qint32>(QRandomGenerator::global()->bounded(1000)), d.FX, d.FY,
+               !FMeasureDowning);
     pbwRepaint();
 }
 

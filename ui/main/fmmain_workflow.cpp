@@ -40,10 +40,11 @@ QString ProcFilter()
 void TFmMain::UpdateVisio()
 {
     const bool editable = btnStartOper->isEnabled();
-    for (QWidget* w : {static_cast<QWidget*>(Edit1), static_cast<QWidget*>(Edit2),
-                       static_cast<QWidget*>(DateTimePicker1), static_cast<QWidget*>(DateTimePicker2),
-                       static_cast<QWidget*>(Button1), static_cast<QWidget*>(Button2),
-                       static_cast<QWidget*>(Edit3), static_cast<QWidget*>(UpDown3)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(Edit1), static_cast<QWidget*>(Edit2),
+          static_cast<QWidget*>(DateTimePicker1), static_cast<QWidget*>(DateTimePicker2),
+          static_cast<QWidget*>(Button1), static_cast<QWidget*>(Button2),
+          static_cast<QWidget*>(Edit3), static_cast<QWidget*>(UpDown3)})
         w->setEnabled(editable);
     const bool measuring = IsMeasuring();
     ComboBox1->setEnabled(!measuring);
@@ -164,18 +165,20 @@ void TFmMain::btnOpenProcClick()
     }
     UpdateVisio();
     if (!error.isEmpty())
-        PromptMessage(QStringLiteral("Файл \"%1\" повреждён: %2.\r\nПоказано то, что удалось прочитать.")
-                          .arg(fileName, error),
-                      dkError, DialogButtons({dbOK}));
+        PromptMessage(
+            QStringLiteral("Файл \"%1\" повреждён: %2.\r\nПоказано то, что удалось прочитать.")
+                .arg(fileName, error),
+            dkError, DialogButtons({dbOK}));
 }
 
 QString TFmMain::UnsavedFilesText(const QStringList& AFiles)
 {
     QString text;
     for (const QString& f : AFiles)
-        text += QStringLiteral("Не удалось записать файл \"%1\".\r\n")
-                    .arg(QDir::toNativeSeparators(f));
-    return text + QStringLiteral("Проверьте, есть ли место на диске и можно ли писать в папку.\r\n");
+        text +=
+            QStringLiteral("Не удалось записать файл \"%1\".\r\n").arg(QDir::toNativeSeparators(f));
+    return text +
+           QStringLiteral("Проверьте, есть ли место на диске и можно ли писать в папку.\r\n");
 }
 
 bool TFmMain::ConfirmDiscard()
@@ -209,9 +212,10 @@ void TFmMain::pmiSaveAsClick()
     if (saved)
         FUnsaved = false;
     else
-        PromptMessage(QStringLiteral("Не удалось сохранить процедуру в файл \"%1\"%2")
-                          .arg(fileName, reason.isEmpty() ? QString() : QStringLiteral(": ") + reason),
-                      dkError, DialogButtons({dbOK}));
+        PromptMessage(
+            QStringLiteral("Не удалось сохранить процедуру в файл \"%1\"%2")
+                .arg(fileName, reason.isEmpty() ? QString() : QStringLiteral(": ") + reason),
+            dkError, DialogButtons({dbOK}));
 }
 
 void TFmMain::Button1Click(QObject* Sender)

@@ -12,9 +12,15 @@
 
 namespace kelvor::shell {
 
-QString VersionText() { return GetVersionText(false); }
+QString VersionText()
+{
+    return GetVersionText(false);
+}
 
-QWidget* CreateAboutPage(QWidget* parent) { return new TfmAbout(parent); }
+QWidget* CreateAboutPage(QWidget* parent)
+{
+    return new TfmAbout(parent);
+}
 
 QCheckBox* AboutDemoBox(QWidget* about)
 {
@@ -28,7 +34,10 @@ void AboutKeyDown(QWidget* about, QKeyEvent* key)
         page->FormKeyDown(key);
 }
 
-void StyleMainForm(QWidget* form) { StyleForm(form, false); }
+void StyleMainForm(QWidget* form)
+{
+    StyleForm(form, false);
+}
 
 bool OpenFile(QWidget*, const QString& title, const QString& filter, QString& fileName)
 {
@@ -40,14 +49,19 @@ bool SaveFile(QWidget*, const QString& title, const QString& filter, QString& fi
     return SaveFileDialog(title, QString(), filter, fileName);
 }
 
-bool ServicePasswordGiven() { return AskServicePassword(); }
+bool ServicePasswordGiven()
+{
+    return AskServicePassword();
+}
 
-int ChooseMan(QWidget* parent, TManList* list, bool doctor, const QString& name,
-              TDateTime birthday)
+int ChooseMan(QWidget* parent, TManList* list, bool doctor, const QString& name, TDateTime birthday)
 {
     return kelvor::ChooseMan(list, doctor, name, birthday, parent);
 }
 
-void OpenUrl(const QString& url) { QDesktopServices::openUrl(QUrl(url)); }
+void OpenUrl(const QString& url)
+{
+    QDesktopServices::openUrl(QUrl(url));
+}
 
 } // namespace kelvor::shell

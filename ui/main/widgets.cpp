@@ -37,7 +37,10 @@ void TPaintBox::mouseReleaseEvent(QMouseEvent* e)
         OnMouseUp(e->button(), e->position().toPoint().x(), e->position().toPoint().y());
 }
 
-TPieGauge::TPieGauge(QWidget* parent) : QWidget(parent) { setMinimumSize(40, 40); }
+TPieGauge::TPieGauge(QWidget* parent) : QWidget(parent)
+{
+    setMinimumSize(40, 40);
+}
 
 void TPieGauge::SetProgress(int value)
 {

@@ -57,9 +57,8 @@ struct TWindow {
     void Deliver(int i)
     {
         report[3] = "0123456789"[i % 10];
-        fm->fmUSBZazo->HidCtlDeviceData(device, 0,
-                                        reinterpret_cast<const quint8*>(report.constData()),
-                                        quint16(report.size()));
+        fm->fmUSBZazo->HidCtlDeviceData(
+            device, 0, reinterpret_cast<const quint8*>(report.constData()), quint16(report.size()));
     }
 };
 
@@ -85,10 +84,16 @@ void RunReports(benchmark::State& state, int prefill)
     w.fm->btnStop->click();
 }
 
-void BM_ReportAtStart(benchmark::State& state) { RunReports(state, 0); }
+void BM_ReportAtStart(benchmark::State& state)
+{
+    RunReports(state, 0);
+}
 BENCHMARK(BM_ReportAtStart)->Unit(benchmark::kMicrosecond)->Iterations(20000);
 
-void BM_ReportAt600k(benchmark::State& state) { RunReports(state, 600000); }
+void BM_ReportAt600k(benchmark::State& state)
+{
+    RunReports(state, 600000);
+}
 BENCHMARK(BM_ReportAt600k)->Unit(benchmark::kMicrosecond)->Iterations(20000);
 
 void BM_StartupToShown(benchmark::State& state)
@@ -112,8 +117,8 @@ BENCHMARK(BM_StartupToShown)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
-                                                                      : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

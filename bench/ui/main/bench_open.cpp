@@ -21,14 +21,14 @@
 
 using namespace kelvor;
 
-namespace
-{
+namespace {
 
 // Resident and peak resident memory of this process, MB.
 double StatusMB(const char* AKey)
 {
     QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
     for (const QByteArray& line : f.readAll().split('\n'))
         if (line.startsWith(AKey))
             return line.mid(int(qstrlen(AKey))).trimmed().split(' ').value(0).toDouble() / 1024;
@@ -44,7 +44,8 @@ struct TFixture {
         auto& f = files[{ASeances, ASeconds}];
         if (f.isEmpty()) {
             f = dir.filePath(QStringLiteral("p%1x%2.std").arg(ASeances).arg(ASeconds));
-            if (!bench::MakeLongProcedure(f, ASeances, ASeconds)) f.clear();
+            if (!bench::MakeLongProcedure(f, ASeances, ASeconds))
+                f.clear();
         }
         return f;
     }

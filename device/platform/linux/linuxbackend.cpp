@@ -45,7 +45,8 @@ struct TLinuxHidBackend::TApi {
         if (!udevOk)
             return path;
         const QByteArray sysname = QFileInfo(QString::fromLocal8Bit(path)).fileName().toLocal8Bit();
-        udev_device* dev = udev_device_new_from_subsystem_sysname(udevCtx, "hidraw", sysname.constData());
+        udev_device* dev =
+            udev_device_new_from_subsystem_sysname(udevCtx, "hidraw", sysname.constData());
         if (!dev)
             return path;
         QByteArray syspath(udev_device_get_syspath(dev));
@@ -69,8 +70,7 @@ public:
     int Read(quint8* buffer, int length, int timeoutMs, quint32& error) override
     {
         errno = 0;
-        const int r = hid_read_timeout(FDev, FScratch.data(), FScratch.size(),
-                                                  timeoutMs);
+        const int r = hid_read_timeout(FDev, FScratch.data(), FScratch.size(), timeoutMs);
         if (r < 0) {
             // hidapi reports a vanished device (poll hang-up) without errno.
             error = errno != 0 ? static_cast<quint32>(errno) : quint32(ENODEV);
@@ -86,9 +86,7 @@ private:
     std::vector<unsigned char> FScratch;
 };
 
-TLinuxHidBackend::TLinuxHidBackend() : FApi(std::make_unique<TApi>())
-{
-}
+TLinuxHidBackend::TLinuxHidBackend() : FApi(std::make_unique<TApi>()) {}
 
 TLinuxHidBackend::~TLinuxHidBackend()
 {
@@ -96,8 +94,14 @@ TLinuxHidBackend::~TLinuxHidBackend()
     FNotifier = nullptr;
 }
 
-bool TLinuxHidBackend::IsHidapiLoaded() const { return FApi->hidOk; }
-bool TLinuxHidBackend::IsUdevLoaded() const { return FApi->udevOk; }
+bool TLinuxHidBackend::IsHidapiLoaded() const
+{
+    return FApi->hidOk;
+}
+bool TLinuxHidBackend::IsUdevLoaded() const
+{
+    return FApi->udevOk;
+}
 
 QList<THidDeviceInfo> TLinuxHidBackend::Enumerate()
 {
@@ -147,8 +151,7 @@ QString TLinuxHidBackend::QueryProductString(const THidDeviceInfo& info)
         return {};
     std::lock_guard lk(FMutex);
     QString product;
-    hid_device_info* list =
-        hid_enumerate(info.Attributes.VendorID, info.Attributes.ProductID);
+    hid_device_info* list = hid_enumerate(info.Attributes.VendorID, info.Attributes.ProductID);
     for (hid_device_info* d = list; d; d = d->next) {
         if (d->path && info.Path == d->path && d->product_string) {
             product = QString::fromWCharArray(d->product_string);
@@ -159,8 +162,7 @@ QString TLinuxHidBackend::QueryProductString(const THidDeviceInfo& info)
     return product;
 }
 
-std::unique_ptr<THidReader> TLinuxHidBackend::OpenReader(const THidDeviceInfo& info,
-                                                         quint32& error)
+std::unique_ptr<THidReader> TLinuxHidBackend::OpenReader(const THidDeviceInfo& info, quint32& error)
 {
     if (!FApi->hidOk) {
         error = ENOSYS;

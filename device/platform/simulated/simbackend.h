@@ -21,8 +21,8 @@ struct TSimulatedDeviceSpec {
     QString ProductName = QStringLiteral("RERUDERA Zazo");
     THidAttributes Attributes{0x1209, 0x5A5A, 0x0100};
     bool ReadWriteAccess = true;
-    quint16 InputReportLength = 64; // with the report-ID byte; reports are padded with zeros
-    double Rate = 100;              // reports per second; 0: as fast as they are read
+    quint16 InputReportLength = 64;        // with the report-ID byte; reports are padded with zeros
+    double Rate = 100;                     // reports per second; 0: as fast as they are read
     std::shared_ptr<TReportSource> Source; // null: the device never sends anything
 };
 

@@ -112,8 +112,8 @@ std::optional<QList<TSimReport>> LoadRecording(const QString& fileName, QString&
             reports.append(*r);
     }
     if (reports.isEmpty()) {
-        error = QStringLiteral("%1 holds no device line (\"... -> Size [N] R XX  ...\")")
-                    .arg(fileName);
+        error =
+            QStringLiteral("%1 holds no device line (\"... -> Size [N] R XX  ...\")").arg(fileName);
         return std::nullopt;
     }
     return reports;

@@ -18,13 +18,13 @@
 
 using namespace kelvor;
 
-namespace
-{
+namespace {
 
 void Grab(QWidget* w, const QString& name)
 {
     const QString dir = qEnvironmentVariable("KELVOR_GRAB_DIR");
-    if (!dir.isEmpty()) w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    if (!dir.isEmpty())
+        w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 QKeyEvent Key(Qt::Key key, Qt::KeyboardModifiers mods)
@@ -36,8 +36,7 @@ const Qt::KeyboardModifiers kService = Qt::ControlModifier | Qt::ShiftModifier |
 
 } // namespace
 
-class TstAbout : public QObject
-{
+class TstAbout : public QObject {
     Q_OBJECT
 
 public slots:

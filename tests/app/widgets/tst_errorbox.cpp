@@ -17,12 +17,10 @@
 using namespace kelvor;
 using kelvor::test::WhenModal;
 
-namespace
-{
+namespace {
 
 // A button whose press fails like a reader of a damaged file.
-class TFailingButton : public QPushButton
-{
+class TFailingButton : public QPushButton {
 public:
     using QPushButton::QPushButton;
 
@@ -30,11 +28,9 @@ protected:
     void mousePressEvent(QMouseEvent*) override { throw EReadError(SReadError); }
 };
 
-
 } // namespace
 
-class TstErrorBox : public QObject
-{
+class TstErrorBox : public QObject {
     Q_OBJECT
 
 private slots:
@@ -104,7 +100,8 @@ void TstErrorBox::realBoxShowsTheText()
         shown = form->Message->text();
         caption = form->windowTitle();
         const QString dir = qEnvironmentVariable("KELVOR_GRAB_DIR");
-        if (!dir.isEmpty()) form->grab().save(dir + QStringLiteral("/errorbox.png"));
+        if (!dir.isEmpty())
+            form->grab().save(dir + QStringLiteral("/errorbox.png"));
         QTest::keyClick(form->focusWidget(), Qt::Key_Return);
     });
     QTimer::singleShot(0, qApp, [] { throw EReadError(SInvalidPropertyValue); });

@@ -15,8 +15,7 @@
 
 using namespace kelvor;
 
-namespace
-{
+namespace {
 
 verblock::TSpec BlockLayout(bool withDate)
 {
@@ -49,8 +48,7 @@ QByteArray Magic()
 
 } // namespace
 
-class TstVerInfo : public QObject
-{
+class TstVerInfo : public QObject {
     Q_OBJECT
 
 private slots:

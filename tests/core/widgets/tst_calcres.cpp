@@ -57,7 +57,8 @@ int MeasureRow(const char* key)
 {
     const auto& infos = MeasureInfos();
     for (std::size_t k = 0; k < infos.size(); ++k)
-        if (QByteArray(infos[k].key) == key) return kParamRows + static_cast<int>(k);
+        if (QByteArray(infos[k].key) == key)
+            return kParamRows + static_cast<int>(k);
     return -1;
 }
 
@@ -361,7 +362,8 @@ private slots:
         TStringGrid* sg = form.sg;
         const int n = static_cast<int>(seances.size());
         QCOMPARE(sg->ColCount(), 2 + n + (column ? 1 : 0));
-        if (!column) return;
+        if (!column)
+            return;
         const int col = 2 + n;
         QCOMPARE(sg->Cells(col, 0), QStringLiteral("КР, %"));
         // Only the quotient's positions and measures are filled.

@@ -23,8 +23,7 @@
 
 using namespace kelvor;
 
-namespace
-{
+namespace {
 
 // Sway with now and then a one-sample spike (a peak the chart must not lose).
 void Fill(TZazoList* z, int ASamples, unsigned ASeed)
@@ -44,8 +43,7 @@ void Fill(TZazoList* z, int ASamples, unsigned ASeed)
 }
 
 // The chart in a scene of its own, laid out at a size, grabbed as a picture.
-class TScene
-{
+class TScene {
 public:
     explicit TScene(QChart* AChart) : FChart(AChart) { FScene.addItem(AChart); }
     ~TScene() { FScene.removeItem(FChart); } // the stabilogram owns the chart
@@ -98,7 +96,8 @@ TDiff Compare(const QImage& a, const QImage& b)
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            if (p == q) continue;
+            if (p == q)
+                continue;
             ++d.Pixels;
             d.MaxDelta = std::max({d.MaxDelta, std::abs(qRed(p) - qRed(q)),
                                    std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
@@ -123,7 +122,8 @@ int InkMissing(const QImage& AInk, const QImage& AOther, int ARadius)
     int n = 0;
     for (int y = 0; y < AInk.height(); ++y)
         for (int x = 0; x < AInk.width(); ++x) {
-            if (AInk.pixel(x, y) == white) continue;
+            if (AInk.pixel(x, y) == white)
+                continue;
             bool found = false;
             for (int dy = -ARadius; dy <= ARadius && !found; ++dy)
                 for (int dx = -ARadius; dx <= ARadius && !found; ++dx) {
@@ -138,8 +138,7 @@ int InkMissing(const QImage& AInk, const QImage& AOther, int ARadius)
 
 } // namespace
 
-class TestStabilogram : public QObject
-{
+class TestStabilogram : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TZazoProcedure> proc;

@@ -56,14 +56,11 @@ struct TPanel {
     void Select(int row) { Dev()->setCurrentRow(row); }
     void PressRead() { QTest::mouseClick(fm->ReadBtn, Qt::LeftButton); }
     // Lists the devices now (the first listing otherwise waits for the loop).
-    void Listed(int count)
-    {
-        QTRY_COMPARE_WITH_TIMEOUT(Dev()->count(), count, 5000);
-    }
+    void Listed(int count) { QTRY_COMPARE_WITH_TIMEOUT(Dev()->count(), count, 5000); }
 };
 
 TSimulatedDeviceSpec BlockLayout(const QString& product, std::shared_ptr<TReportSource> src = {},
-                          bool rw = true, double rate = 200)
+                                 bool rw = true, double rate = 200)
 {
     TSimulatedDeviceSpec s;
     s.ProductName = product;
@@ -73,7 +70,10 @@ TSimulatedDeviceSpec BlockLayout(const QString& product, std::shared_ptr<TReport
     return s;
 }
 
-std::shared_ptr<TReportSource> Counter() { return std::make_shared<TCounterSource>(); }
+std::shared_ptr<TReportSource> Counter()
+{
+    return std::make_shared<TCounterSource>();
+}
 
 } // namespace
 
@@ -353,9 +353,8 @@ private slots:
 
     void historyKeepsAtMost500Lines()
     {
-        TPanel p([](TSimulatedHidBackend& s) {
-            s.AddDevice(BlockLayout(QStringLiteral("RERUDERA")));
-        });
+        TPanel p(
+            [](TSimulatedHidBackend& s) { s.AddDevice(BlockLayout(QStringLiteral("RERUDERA"))); });
         p.Listed(1);
         THidDevice* dev = p.fm->DeviceOf(0);
         p.fm->ReadBtn->setChecked(true);

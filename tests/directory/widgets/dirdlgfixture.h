@@ -16,8 +16,7 @@
 #include <functional>
 #include <memory>
 
-namespace dirdlgtest
-{
+namespace dirdlgtest {
 
 inline kelvor::TDateTime Day(int y, int m, int d)
 {
@@ -26,8 +25,7 @@ inline kelvor::TDateTime Day(int y, int m, int d)
 
 // The directory file, the placement folder and the rest of the data folder
 // go to a temporary folder.
-class TDataDir
-{
+class TDataDir {
 public:
     TDataDir() { qputenv("KELVOR_DATA_DIR", FDir.path().toUtf8()); }
     bool IsValid() const { return FDir.isValid(); }
@@ -86,7 +84,8 @@ std::shared_ptr<TModalWatch> WhenModal(std::function<void(T*)> action, int timeo
             watch->TimedOut = true;
             for (int i = 0; i < 10; ++i) {
                 auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-                if (!open) break;
+                if (!open)
+                    break;
                 open->reject();
             }
         }
@@ -110,7 +109,8 @@ inline void TypeText(QWidget* w, const QString& text)
 inline void Grab(QWidget* w, const QString& name)
 {
     const QString dir = qEnvironmentVariable("KELVOR_GRAB_DIR");
-    if (!dir.isEmpty()) w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    if (!dir.isEmpty())
+        w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 } // namespace dirdlgtest

@@ -17,8 +17,7 @@
 using namespace kelvor;
 using namespace dirdlgtest;
 
-class TstDlgBaseEx : public QObject
-{
+class TstDlgBaseEx : public QObject {
     Q_OBJECT
 
 private slots:

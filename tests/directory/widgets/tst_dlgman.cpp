@@ -23,8 +23,7 @@
 using namespace kelvor;
 using namespace dirdlgtest;
 
-class TstDlgMan : public QObject
-{
+class TstDlgMan : public QObject {
     Q_OBJECT
 
 private slots:
@@ -86,7 +85,8 @@ void TstDlgMan::cleanup()
 QStringList TstDlgMan::SavedEntries() const
 {
     auto saved = TBaseItem::Make<TManList>();
-    if (!saved->LoadFromFile(ManListFileName())) return {QStringLiteral("<not saved>")};
+    if (!saved->LoadFromFile(ManListFileName()))
+        return {QStringLiteral("<not saved>")};
     QStringList entries;
     for (int i = 0; i < saved->Count(); ++i) {
         const TManItem* man = saved->Items(i);

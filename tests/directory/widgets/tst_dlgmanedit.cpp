@@ -21,8 +21,7 @@
 using namespace kelvor;
 using namespace dirdlgtest;
 
-class TstDlgManEdit : public QObject
-{
+class TstDlgManEdit : public QObject {
     Q_OBJECT
 
 private slots:

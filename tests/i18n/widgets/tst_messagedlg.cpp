@@ -19,14 +19,13 @@
 using namespace kelvor;
 using kelvor::test::WhenModal;
 
-namespace
-{
-
+namespace {
 
 void Grab(QWidget* w, const QString& name)
 {
     const QString dir = qEnvironmentVariable("KELVOR_GRAB_DIR");
-    if (!dir.isEmpty()) w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    if (!dir.isEmpty())
+        w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 QStringList ButtonNames(const TMessageForm& form)
@@ -39,8 +38,7 @@ QStringList ButtonNames(const TMessageForm& form)
 
 } // namespace
 
-class TstMessageDlg : public QObject
-{
+class TstMessageDlg : public QObject {
     Q_OBJECT
 
 private slots:

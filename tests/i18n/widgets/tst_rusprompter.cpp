@@ -17,8 +17,7 @@
 using namespace kelvor;
 using kelvor::test::WhenModal;
 
-namespace
-{
+namespace {
 
 // Presses "Open"/"Save", first typing the name into the dialog's own name
 // box when one is given. selectFile() on a shown dialog leaves the box alone
@@ -36,15 +35,15 @@ bool Accept(QFileDialog* dialog, const QString& name = QString())
         edit->setText(name);
     }
     QMetaObject::invokeMethod(dialog, "accept");
-    if (!dialog->isVisible()) return true;
+    if (!dialog->isVisible())
+        return true;
     dialog->reject();
     return false;
 }
 
 } // namespace
 
-class TstRusPrompter : public QObject
-{
+class TstRusPrompter : public QObject {
     Q_OBJECT
 
 private slots:

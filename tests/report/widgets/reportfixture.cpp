@@ -9,8 +9,7 @@
 
 #include <cmath>
 
-namespace kelvor::test
-{
+namespace kelvor::test {
 
 std::unique_ptr<TZazoProcedure> MakeProcedure()
 {
@@ -96,7 +95,8 @@ bool TDialogScript::FileDlg(const TFileDialogRequest& request, QString& fileName
 {
     FileRequests.append(request);
     const QString answer = FAnswer ? FAnswer(request) : QString();
-    if (answer.isEmpty()) return false;
+    if (answer.isEmpty())
+        return false;
     fileName = answer;
     return true;
 }

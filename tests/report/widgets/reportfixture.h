@@ -10,13 +10,11 @@
 #include <functional>
 #include <memory>
 
-namespace kelvor
-{
+namespace kelvor {
 class TZazoProcedure;
 }
 
-namespace kelvor::test
-{
+namespace kelvor::test {
 
 // Doctor "Петров П.П.", patient "Иванов Иван Иванович", born 1 May 1970,
 // foot 270 mm, procedure of 15 March 2017 14:30:05. Seance 1: eyes open,
@@ -44,8 +42,7 @@ QString CellText(const TNode& ACell);
 
 // Records messages as TPromptLog does and answers every file dialog with
 // what AAnswer returns for its request: the chosen file, or empty to cancel.
-class TDialogScript : public TPromptLog
-{
+class TDialogScript : public TPromptLog {
 public:
     using TAnswer = std::function<QString(const TFileDialogRequest&)>;
     void SetAnswer(TAnswer AAnswer) { FAnswer = std::move(AAnswer); }

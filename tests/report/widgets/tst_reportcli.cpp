@@ -15,8 +15,7 @@
 using namespace kelvor;
 using namespace kelvor::test;
 
-namespace
-{
+namespace {
 
 struct TRun {
     int code = -1;
@@ -29,11 +28,13 @@ TRun Cli(const QStringList& AArgs, const QString& APlatform = QString())
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* v : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
         env.remove(QString::fromLatin1(v));
-    if (!APlatform.isEmpty()) env.insert(QStringLiteral("QT_QPA_PLATFORM"), APlatform);
+    if (!APlatform.isEmpty())
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), APlatform);
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(KELVOR_CLI), AArgs);
-    if (!p.waitForFinished(120000)) qFatal("kelvor-cli did not finish");
+    if (!p.waitForFinished(120000))
+        qFatal("kelvor-cli did not finish");
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
             QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
@@ -41,8 +42,7 @@ TRun Cli(const QStringList& AArgs, const QString& APlatform = QString())
 
 } // namespace
 
-class TestReportCli : public QObject
-{
+class TestReportCli : public QObject {
     Q_OBJECT
 
     QTemporaryDir FDir;

@@ -13,8 +13,7 @@
 
 using namespace kelvor;
 
-namespace
-{
+namespace {
 
 using TDrawing = std::function<void(QPainter*)>;
 
@@ -51,8 +50,7 @@ int Mismatches(const QImage& AScreen, const QImage& APrint)
 
 } // namespace
 
-class TestScreenCanvas : public QObject
-{
+class TestScreenCanvas : public QObject {
     Q_OBJECT
 
 private slots:

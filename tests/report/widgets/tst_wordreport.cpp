@@ -20,8 +20,7 @@
 using namespace kelvor;
 using namespace kelvor::test;
 
-namespace
-{
+namespace {
 
 // The results table's rows: header, the 26 parameters, the measures.
 const int kResultRows = 27 + static_cast<int>(MeasureInfos().size());
@@ -44,7 +43,8 @@ QString Attr(const TNode* ANode, const QString& AName)
 const TNode* Path(const TNode* ANode, const QStringList& ANames)
 {
     for (const QString& n : ANames) {
-        if (!ANode) return nullptr;
+        if (!ANode)
+            return nullptr;
         ANode = ANode->Kid(n);
     }
     return ANode;
@@ -54,7 +54,8 @@ const TNode* Path(const TNode* ANode, const QStringList& ANames)
 QImage DrawingImage(const TReport& AReport, const TNode& ADrawing)
 {
     const QList<const TNode*> blips = ADrawing.All(QStringLiteral("a:blip"));
-    if (blips.size() != 1) return QImage();
+    if (blips.size() != 1)
+        return QImage();
     const QString id = blips[0]->Attr(QStringLiteral("r:embed"));
     QString error;
     const TNode rels =
@@ -122,8 +123,7 @@ struct TViews {
 
 } // namespace
 
-class TestWordReport : public QObject
-{
+class TestWordReport : public QObject {
     Q_OBJECT
 
     QTemporaryDir FDir;
@@ -201,7 +201,8 @@ private slots:
             const QList<const TNode*> cells = Cells(*patient[r]);
             QCOMPARE(CellText(*cells[0]), labels[r]);
             QCOMPARE(CellText(*cells[1]), values[r]);
-            if (r == 5) continue;
+            if (r == 5)
+                continue;
             QCOMPARE(Attr(Path(patient[r], {"w:trPr", "w:trHeight"}), "w:val"), Twips(16));
             QCOMPARE(Alignment(*cells[0]->Kid(QStringLiteral("w:p"))), QStringLiteral("right"));
             QCOMPARE(Alignment(*cells[1]->Kid(QStringLiteral("w:p"))), QStringLiteral("left"));

@@ -19,8 +19,7 @@
 using namespace kelvor;
 using namespace kelvor::test;
 
-class TestWordReportLibreOffice : public QObject
-{
+class TestWordReportLibreOffice : public QObject {
     Q_OBJECT
 
 private slots:
@@ -44,8 +43,8 @@ private slots:
         const QString pdf = ConvertToPdf(soffice, docx, &error);
         QVERIFY2(!pdf.isNull(), qPrintable(error));
 
-        const QString text =
-            RunTool(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, 30000, &error);
+        const QString text = RunTool(
+            pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, 30000, &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         const QStringList pages = text.split(QLatin1Char('\f'));
         QVERIFY(pages.size() >= 2);

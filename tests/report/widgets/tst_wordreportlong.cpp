@@ -24,8 +24,7 @@
 using namespace kelvor;
 using namespace kelvor::test;
 
-namespace
-{
+namespace {
 
 constexpr int Seconds = 12000;
 
@@ -59,7 +58,8 @@ std::unique_ptr<TZazoProcedure> MakeLongProcedure()
 QImage DrawingImage(const TReport& AReport, const TNode& ADrawing)
 {
     const QList<const TNode*> blips = ADrawing.All(QStringLiteral("a:blip"));
-    if (blips.size() != 1) return QImage();
+    if (blips.size() != 1)
+        return QImage();
     const QString id = blips[0]->Attr(QStringLiteral("r:embed"));
     QString error;
     const TNode rels =
@@ -78,7 +78,8 @@ int InkMissing(const QImage& AInk, const QImage& AOther, int ARadius)
     int n = 0;
     for (int y = 0; y < AInk.height(); ++y)
         for (int x = 0; x < AInk.width(); ++x) {
-            if (AInk.pixel(x, y) == white) continue;
+            if (AInk.pixel(x, y) == white)
+                continue;
             bool found = false;
             for (int dy = -ARadius; dy <= ARadius && !found; ++dy)
                 for (int dx = -ARadius; dx <= ARadius && !found; ++dx) {
@@ -123,8 +124,7 @@ QImage EverySamplePage(TZazoProcedure* AProc, int ASeance)
 
 } // namespace
 
-class TestWordReportLong : public QObject
-{
+class TestWordReportLong : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TZazoProcedure> proc;
@@ -170,7 +170,8 @@ private slots:
             for (int y = 0; y < page.height(); ++y)
                 for (int x = 0; x < page.width(); ++x) {
                     const QRgb a = page.pixel(x, y), b = full.pixel(x, y);
-                    if (a == b) continue;
+                    if (a == b)
+                        continue;
                     ++differ;
                     maxDelta =
                         std::max({maxDelta, std::abs(qRed(a) - qRed(b)),

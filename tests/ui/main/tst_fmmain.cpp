@@ -156,7 +156,7 @@ private slots:
         QCOMPARE(fm->Edit1->text(), QStringLiteral("Doc"));
         QCOMPARE(fm->Edit2->text(), QStringLiteral("Pat"));
         QCOMPARE(fm->DateTimePicker2->date(), QDate::currentDate()); // 500: no date
-        QCOMPARE(fm->UpDown3->Position(), 50);                        // 20 held at the minimum
+        QCOMPARE(fm->UpDown3->Position(), 50);                       // 20 held at the minimum
         QCOMPARE(LineA, 40);
         QCOMPARE(NormalizeZero, 0);
         QVERIFY(!fm->pnSeance->isVisible());
@@ -238,8 +238,9 @@ private slots:
             fm->resize(1100, 760);
             for (QWidget* page : {fm->TabSheet1, fm->TabSheet2, fm->TabSheet3, fm->TabSheet5}) {
                 fm->PageControl1->setCurrentWidget(page);
-                fm->grab().save(QString::fromUtf8(shots) + QStringLiteral("/main_%1.png")
-                                                               .arg(fm->PageControl1->indexOf(page)));
+                fm->grab().save(
+                    QString::fromUtf8(shots) +
+                    QStringLiteral("/main_%1.png").arg(fm->PageControl1->indexOf(page)));
             }
         }
 
@@ -478,8 +479,7 @@ private slots:
         qunsetenv("KELVOR_SIMULATED_PLATFORM");
         // The platform is found, started and then reported.
         QTRY_VERIFY_WITH_TIMEOUT(Poll(), 20000);
-        QVERIFY(fm->StatusPanel0->text().contains(QStringLiteral("RERUDERA"),
-                                                  Qt::CaseInsensitive));
+        QVERIFY(fm->StatusPanel0->text().contains(QStringLiteral("RERUDERA"), Qt::CaseInsensitive));
         QTRY_VERIFY_WITH_TIMEOUT(fm->LiveSeance()->CurrData().FW >= 70000, 20000);
     }
 
@@ -514,7 +514,8 @@ private slots:
         fm->btnStopOper->click();
         QVERIFY(!fm->Unsaved());
         QProcess cli;
-        cli.start(QStringLiteral(KELVOR_CLI), {QStringLiteral("params"), file, QStringLiteral("--json")});
+        cli.start(QStringLiteral(KELVOR_CLI),
+                  {QStringLiteral("params"), file, QStringLiteral("--json")});
         QVERIFY(cli.waitForFinished(60000));
         QCOMPARE(cli.exitCode(), 0);
         const QJsonObject o = QJsonDocument::fromJson(cli.readAllStandardOutput()).object();
@@ -759,7 +760,8 @@ private slots:
         fm->btnStartOper->click();
         QCOMPARE(fm->Proc()->FootLength(), length);
         QCOMPARE(fm->Edit3->text(), QString::number(length));
-        const int idx = fm->ManList()->IndexOf(QStringLiteral("Foot"), false, fm->Proc()->Birthday());
+        const int idx =
+            fm->ManList()->IndexOf(QStringLiteral("Foot"), false, fm->Proc()->Birthday());
         QVERIFY(idx >= 0);
         QCOMPARE(fm->ManList()->Items(idx)->FootLength(), length);
         Settings() = TSettingsValues();
@@ -860,9 +862,8 @@ private slots:
             for (QFrame* strip : {fm->Panel11, fm->Panel4, fm->Panel12, fm->Panel7}) {
                 if (!strip->isVisible())
                     continue;
-                const QString where =
-                    QStringLiteral("%1, %2").arg(QLatin1String(when),
-                                                 strip->findChild<QLabel*>()->text());
+                const QString where = QStringLiteral("%1, %2").arg(
+                    QLatin1String(when), strip->findChild<QLabel*>()->text());
                 QVERIFY2(strip->height() < 22, qPrintable(where));
                 const QImage image = strip->grab().toImage();
                 QVERIFY2(image.pixelColor(image.width() - 3, image.height() / 2) == grey,

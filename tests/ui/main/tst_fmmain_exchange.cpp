@@ -186,9 +186,9 @@ private slots:
         QCOMPARE(rows[0], (QStringList{"time", "W", "X", "Y"}));
         for (int i = 0; i < first->Count(); i += 37) {
             const TZazoData* d = first->Items(i);
-            QCOMPARE(rows[1 + i], (QStringList{kRussian.toString(d->FS / 1000.0, 'f', 3),
-                                               QString::number(d->FW), QString::number(d->FX),
-                                               QString::number(d->FY)}));
+            QCOMPARE(rows[1 + i],
+                     (QStringList{kRussian.toString(d->FS / 1000.0, 'f', 3), QString::number(d->FW),
+                                  QString::number(d->FX), QString::number(d->FY)}));
         }
         QCOMPARE(rows[2][0], QStringLiteral("0,020"));
 

@@ -21,8 +21,7 @@
 using namespace kelvor;
 using namespace kelvor::test;
 
-class TestWordReportWindow : public QObject
-{
+class TestWordReportWindow : public QObject {
     Q_OBJECT
 
     QTemporaryDir FDir;

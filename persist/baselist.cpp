@@ -393,7 +393,11 @@ bool TBaseList::KeepDamagedCopy()
     if (FDamagedFile.isEmpty() || !FDamagedCopy.isEmpty())
         return true;
     const QString copy = DamagedCopyName(FDamagedFile);
-    FDamagedCopyFailed = !QFile::copy(FDamagedFile, copy);
+    // Through the one writer: the copy holds the same patient data as the
+    // directory, so it is its owner's alone, and it is whole or absent.
+    QFile damaged(FDamagedFile);
+    FDamagedCopyFailed =
+        !damaged.open(QIODevice::ReadOnly) || !WriteFileSafely(copy, damaged.readAll()).isEmpty();
     if (!FDamagedCopyFailed)
         FDamagedCopy = copy;
     return !FDamagedCopyFailed;

@@ -3,6 +3,7 @@
 #include "fmmain.h"
 
 #include "base/prompt.h"
+#include "base/savefile.h"
 #include "core/procedure.h"
 #include "core/widgets/calcres.h"
 #include "widgets/stringgrid.h"
@@ -13,7 +14,6 @@
 #include <QAction>
 #include <QListWidget>
 #include <QMenu>
-#include <QSaveFile>
 
 #include <exception>
 
@@ -59,29 +59,24 @@ bool TFmMain::SaveCsv(const QString& ATitle, const std::function<void(TCsvWriter
     fileName += QStringLiteral(".csv");
     if (!shell::SaveFile(this, ATitle, QStringLiteral("Файл CSV (*.csv)|*.csv"), fileName))
         return false;
-    // Written beside the old file and put in its place only when complete.
-    QSaveFile f(fileName);
-    QString error;
-    if (f.open(QIODevice::WriteOnly)) {
+    // Through the program's one writer: whole or not at all, and readable by
+    // its owner only (the samples are patient data).
+    QString thrown;
+    QString error = WriteFileSafely(fileName, [&](QIODevice& dev) {
+        bool ok = true;
         try {
-            TCsvWriter w(
-                [&f, &error](const QByteArray& bytes) {
-                    if (error.isEmpty() && f.write(bytes) != bytes.size())
-                        error = f.errorString();
-                },
-                TCsvDialect::Spreadsheet());
+            TCsvWriter w([&dev, &ok](const QByteArray& bytes) { ok = ok && WriteAll(dev, bytes); },
+                         TCsvDialect::Spreadsheet());
             AWrite(w);
             w.Flush();
         } catch (const std::exception& e) {
-            error = QString::fromUtf8(e.what());
+            thrown = QString::fromUtf8(e.what());
+            return false;
         }
-        if (!error.isEmpty())
-            f.cancelWriting();
-        if (error.isEmpty() && !f.commit())
-            error = f.errorString();
-    } else {
-        error = f.errorString();
-    }
+        return ok;
+    });
+    if (!thrown.isEmpty())
+        error = thrown;
     if (error.isEmpty())
         return true;
     PromptMessage(QStringLiteral("Не удалось записать файл \"%1\": %2").arg(fileName, error),

@@ -5,6 +5,7 @@
 #include "report/widgets/wordreport.h"
 #include "tests/report/widgets/reportfixture.h"
 
+#include "core/measures.h"
 #include "core/procedure.h"
 #include "core/widgets/stabilogram.h"
 #include "core/zazolist.h"
@@ -152,10 +153,12 @@ private slots:
         for (const TNode* row : seances)
             QVERIFY(
                 CellText(*Cells(*row)[0]).contains(QStringLiteral("Длительность сеанса: 12000")));
-        // The results: names, designations and both seances' columns, a row
-        // per parameter.
-        QCOMPARE(Cells(*Rows(*tables[2])[0]).size(), 4);
-        QCOMPARE(Rows(*tables[2]).size(), proc->Items(0)->ValueCount() + 1);
+        // The results: names, designations, both seances' columns and the
+        // Romberg quotient (eyes open, then closed); a row per parameter and
+        // per measure.
+        QCOMPARE(Cells(*Rows(*tables[2])[0]).size(), 5);
+        QCOMPARE(Rows(*tables[2]).size(),
+                 proc->Items(0)->ValueCount() + int(MeasureInfos().size()) + 1);
 
         QList<const TNode*> charts;
         for (const TNode* p : rep.Paragraphs())

@@ -131,7 +131,9 @@ private slots:
         fm->PageControl1->setCurrentWidget(fm->TabSheet3);
         TfclsCalcRes* res = fm->fclsCalcRes;
         TStringGrid* sg = res->sg;
-        QCOMPARE(sg->ColCount(), 4);
+        // Both seances and, the eyes being open in one and closed in the
+        // other, the Romberg quotient.
+        QCOMPARE(sg->ColCount(), 5);
         emit sg->customContextMenuRequested(QPoint(20, 20));
         const QString file = dir.filePath(QStringLiteral("table.csv"));
         prompts->FileAnswers = {file};
@@ -145,21 +147,29 @@ private slots:
 
         const QList<QStringList> rows = ReadCsv(file);
         QCOMPARE(rows.size(), sg->RowCount());
-        QCOMPARE(rows[0], (QStringList{QString(), QStringLiteral("Обозн.(ед.)"),
-                                       QStringLiteral("Сеанс 1"), QStringLiteral("Сеанс 2")}));
+        QCOMPARE(rows[0],
+                 (QStringList{QString(), QStringLiteral("Обозн.(ед.)"), QStringLiteral("Сеанс 1"),
+                              QStringLiteral("Сеанс 2"), QStringLiteral("КР, %")}));
+        const int params = fm->Proc()->Items(0)->ValueCount();
         for (int r = 1; r < sg->RowCount(); ++r) {
-            QCOMPARE(rows[r].size(), 4);
+            QCOMPARE(rows[r].size(), 5);
             QCOMPARE(rows[r][0], sg->Cells(0, r));
             QCOMPARE(rows[r][1], sg->Cells(1, r));
-            for (int s = 0; s < 2; ++s) {
-                const QString cell = rows[r][2 + s];
+            for (int c = 2; c < 5; ++c) {
+                const QString cell = rows[r][c];
                 QVERIFY2(!cell.contains(QChar(0xA0)) && !cell.contains(QLatin1Char(' ')),
                          qPrintable(cell));
+                if (sg->Cells(c, r).isEmpty()) { // an undefined measure stays blank
+                    QVERIFY2(cell.isEmpty(), qPrintable(cell));
+                    continue;
+                }
                 bool ok = false;
                 const double v = kRussian.toDouble(cell, &ok);
                 QVERIFY2(ok, qPrintable(cell));
-                QVERIFY(std::fabs(v - fm->Proc()->Items(s)->GetValue(r - 1)) <= 0.0005 + 1e-9);
-                QCOMPARE(v, kRussian.toDouble(sg->Cells(2 + s, r)));
+                QCOMPARE(v, kRussian.toDouble(sg->Cells(c, r)));
+                if (c < 4 && r <= params) // the 26 parameters against the computed values
+                    QVERIFY(std::fabs(v - fm->Proc()->Items(c - 2)->GetValue(r - 1)) <=
+                            0.0005 + 1e-9);
             }
         }
         // "Среднее положение ЦД в фронтальной плоскости": a number with a comma.

@@ -165,4 +165,82 @@ QString MeasurementSettingsUsed(const QCommandLineParser& parser)
     return SettingsUsed(overridden);
 }
 
+void AddProcedureOptions(QCommandLineParser& p)
+{
+    p.addOption({QStringLiteral("foot-length"), QStringLiteral("Foot length, mm (default 270)."),
+                 QStringLiteral("MM")});
+    p.addOption({QStringLiteral("placement"), QStringLiteral("Foot placement (default usa)."),
+                 QStringLiteral("usa|euro")});
+    p.addOption({QStringLiteral("eyes"), QStringLiteral("Eyes (default open)."),
+                 QStringLiteral("open|closed")});
+    p.addOption(
+        {QStringLiteral("clip"), QStringLiteral("Hold the coordinates within the feet outline.")});
+    p.addOption(
+        {QStringLiteral("doctor"), QStringLiteral("Doctor's name."), QStringLiteral("TEXT")});
+    p.addOption(
+        {QStringLiteral("patient"), QStringLiteral("Patient's name."), QStringLiteral("TEXT")});
+    p.addOption({QStringLiteral("birthday"), QStringLiteral("Patient's birthday."),
+                 QStringLiteral("YYYY-MM-DD")});
+    p.addOption({QStringLiteral("date"),
+                 QStringLiteral("Procedure date and first seance's start; later seances "
+                                "follow it (default: now)."),
+                 QStringLiteral("ISO-DATE-TIME")});
+}
+
+std::optional<TProcedureOptions> ReadProcedureOptions(const QCommandLineParser& p,
+                                                      const QString& cmd, QTextStream& err)
+{
+    TProcedureOptions o;
+    const auto foot = IntOption(p, QStringLiteral("foot-length"), 270, 1, 10000, err);
+    if (!foot)
+        return std::nullopt;
+    o.footLength = *foot;
+    const QString placement = p.value(QStringLiteral("placement"));
+    if (placement == QLatin1String("euro"))
+        o.placement = sftEuro;
+    else if (!placement.isEmpty() && placement != QLatin1String("usa")) {
+        err << "kelvor-cli " << cmd << ": --placement is usa or euro\n";
+        return std::nullopt;
+    }
+    const QString eyes = p.value(QStringLiteral("eyes"));
+    if (eyes == QLatin1String("closed"))
+        o.openEyes = false;
+    else if (!eyes.isEmpty() && eyes != QLatin1String("open")) {
+        err << "kelvor-cli " << cmd << ": --eyes is open or closed\n";
+        return std::nullopt;
+    }
+    o.clip = p.isSet(QStringLiteral("clip"));
+    o.doctor = p.value(QStringLiteral("doctor"));
+    o.patient = p.value(QStringLiteral("patient"));
+    if (p.isSet(QStringLiteral("birthday"))) {
+        const QDate d = QDate::fromString(p.value(QStringLiteral("birthday")), Qt::ISODate);
+        if (!d.isValid()) {
+            err << "kelvor-cli " << cmd << ": --birthday takes YYYY-MM-DD\n";
+            return std::nullopt;
+        }
+        o.birthday = DateFromQt(d);
+    }
+    if (p.isSet(QStringLiteral("date"))) {
+        const QDateTime d = QDateTime::fromString(p.value(QStringLiteral("date")), Qt::ISODate);
+        if (!d.isValid()) {
+            err << "kelvor-cli " << cmd
+                << ": --date takes an ISO date-time, e.g. 2017-03-15T14:30:05\n";
+            return std::nullopt;
+        }
+        o.date = DateTimeFromQt(d.toLocalTime());
+    }
+    return o;
+}
+
+void SetUpProcedure(TZazoProcedure& proc, const TProcedureOptions& o)
+{
+    proc.SetDoctorFIO(o.doctor);
+    proc.SetPacientFIO(o.patient);
+    proc.SetBirthday(o.birthday);
+    proc.SetFootLength(o.footLength);
+    proc.SetCalcCoord(o.clip);
+    if (o.date > 0)
+        proc.SetProcDate(o.date);
+}
+
 } // namespace kelvor::cli

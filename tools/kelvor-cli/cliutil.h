@@ -1,6 +1,7 @@
 #pragma once
 // Small shared pieces of the kelvor-cli commands.
 #include "base/datetime.h"
+#include "core/zazolist.h"
 
 #include <QCommandLineParser>
 #include <QString>
@@ -42,5 +43,24 @@ void AddMeasurementOptions(QCommandLineParser& parser);
 bool ApplyMeasurementOptions(const QCommandLineParser& parser, QTextStream& err);
 // Where the measurement settings came from, for the readable output.
 QString MeasurementSettingsUsed(const QCommandLineParser& parser);
+
+// What a made procedure and its seances are: --foot-length, --placement,
+// --eyes, --clip, --doctor, --patient, --birthday and --date.
+struct TProcedureOptions {
+    int footLength = 270;
+    TStandFeetType placement = sftUSA;
+    bool openEyes = true;
+    bool clip = false;
+    QString doctor;
+    QString patient;
+    TDateTime birthday = 0;
+    TDateTime date = 0; // 0: now
+};
+void AddProcedureOptions(QCommandLineParser& parser);
+// Reads them; prints "kelvor-cli CMD: ..." and returns nullopt when one is bad.
+std::optional<TProcedureOptions> ReadProcedureOptions(const QCommandLineParser& parser,
+                                                      const QString& cmd, QTextStream& err);
+// A procedure of those options, without seances.
+void SetUpProcedure(TZazoProcedure& proc, const TProcedureOptions& o);
 
 } // namespace kelvor::cli

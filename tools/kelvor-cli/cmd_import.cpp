@@ -15,11 +15,7 @@ namespace kelvor::cli {
 namespace {
 
 struct TImportOptions {
-    double rate = 0; // Hz; 0: stamps are the moments of loading
-    int footLength = 270;
-    TStandFeetType placement = sftUSA;
-    bool openEyes = true;
-    bool clip = false;
+    double rate = 0;    // Hz; 0: stamps are the moments of loading
     TDateTime date = 0; // 0: now
 };
 
@@ -72,24 +68,7 @@ int RunImport(const QStringList& args, QTextStream& out, QTextStream& err)
                  QStringLiteral("Report rate in Hz: sample times follow it (default: the "
                                 "moments of loading)."),
                  QStringLiteral("HZ")});
-    p.addOption({QStringLiteral("foot-length"), QStringLiteral("Foot length, mm (default 270)."),
-                 QStringLiteral("MM")});
-    p.addOption({QStringLiteral("placement"), QStringLiteral("Foot placement (default usa)."),
-                 QStringLiteral("usa|euro")});
-    p.addOption({QStringLiteral("eyes"), QStringLiteral("Eyes (default open)."),
-                 QStringLiteral("open|closed")});
-    p.addOption(
-        {QStringLiteral("clip"), QStringLiteral("Hold the coordinates within the feet outline.")});
-    p.addOption(
-        {QStringLiteral("doctor"), QStringLiteral("Doctor's name."), QStringLiteral("TEXT")});
-    p.addOption(
-        {QStringLiteral("patient"), QStringLiteral("Patient's name."), QStringLiteral("TEXT")});
-    p.addOption({QStringLiteral("birthday"), QStringLiteral("Patient's birthday."),
-                 QStringLiteral("YYYY-MM-DD")});
-    p.addOption({QStringLiteral("date"),
-                 QStringLiteral("Procedure date and first seance's start; later seances "
-                                "follow it (default: now)."),
-                 QStringLiteral("ISO-DATE-TIME")});
+    AddProcedureOptions(p);
     if (auto rc = ParseArgs(p, args,
                             QStringLiteral("Makes a procedure file from device text logs, one "
                                            "seance per log."),
@@ -111,51 +90,13 @@ int RunImport(const QStringList& args, QTextStream& out, QTextStream& err)
             return ExitUsage;
         }
     }
-    const auto foot = IntOption(p, QStringLiteral("foot-length"), 270, 1, 10000, err);
-    if (!foot)
+    const auto po = ReadProcedureOptions(p, QStringLiteral("import"), err);
+    if (!po)
         return ExitUsage;
-    o.footLength = *foot;
-    const QString placement = p.value(QStringLiteral("placement"));
-    if (placement == QLatin1String("euro"))
-        o.placement = sftEuro;
-    else if (!placement.isEmpty() && placement != QLatin1String("usa")) {
-        err << "kelvor-cli import: --placement is usa or euro\n";
-        return ExitUsage;
-    }
-    const QString eyes = p.value(QStringLiteral("eyes"));
-    if (eyes == QLatin1String("closed"))
-        o.openEyes = false;
-    else if (!eyes.isEmpty() && eyes != QLatin1String("open")) {
-        err << "kelvor-cli import: --eyes is open or closed\n";
-        return ExitUsage;
-    }
-    o.clip = p.isSet(QStringLiteral("clip"));
-    TDateTime birthday = 0;
-    if (p.isSet(QStringLiteral("birthday"))) {
-        const QDate d = QDate::fromString(p.value(QStringLiteral("birthday")), Qt::ISODate);
-        if (!d.isValid()) {
-            err << "kelvor-cli import: --birthday takes YYYY-MM-DD\n";
-            return ExitUsage;
-        }
-        birthday = DateFromQt(d);
-    }
-    if (p.isSet(QStringLiteral("date"))) {
-        const QDateTime d = QDateTime::fromString(p.value(QStringLiteral("date")), Qt::ISODate);
-        if (!d.isValid()) {
-            err << "kelvor-cli import: --date takes an ISO date-time, e.g. 2017-03-15T14:30:05\n";
-            return ExitUsage;
-        }
-        o.date = DateTimeFromQt(d.toLocalTime());
-    }
+    o.date = po->date;
 
     TZazoProcedure proc;
-    proc.SetDoctorFIO(p.value(QStringLiteral("doctor")));
-    proc.SetPacientFIO(p.value(QStringLiteral("patient")));
-    proc.SetBirthday(birthday);
-    proc.SetFootLength(o.footLength);
-    proc.SetCalcCoord(o.clip);
-    if (o.date > 0)
-        proc.SetProcDate(o.date);
+    SetUpProcedure(proc, *po);
 
     // Read the real clock before a rate clock takes over.
     TDateTime start = o.date > 0 ? o.date : Now();
@@ -168,7 +109,7 @@ int RunImport(const QStringList& args, QTextStream& out, QTextStream& err)
     for (const QString& log : logs) {
         if (!clock && o.date <= 0)
             start = Now();
-        TZazoList* z = proc.Add(start, o.openEyes, o.placement, 60);
+        TZazoList* z = proc.Add(start, po->openEyes, po->placement, 60);
         if (!ImportLog(log, z, clock.get(), o.rate > 0 ? 1000.0 / o.rate : 0, err))
             return ExitFailure;
         // The next seance starts when this one ended.

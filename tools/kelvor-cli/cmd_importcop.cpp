@@ -32,24 +32,7 @@ int RunImportCop(const QStringList& args, QTextStream& out, QTextStream& err)
     p.addOption({QStringLiteral("rate"),
                  QStringLiteral("Sample rate in Hz, for files without a time column."),
                  QStringLiteral("HZ")});
-    p.addOption({QStringLiteral("foot-length"), QStringLiteral("Foot length, mm (default 270)."),
-                 QStringLiteral("MM")});
-    p.addOption({QStringLiteral("placement"), QStringLiteral("Foot placement (default usa)."),
-                 QStringLiteral("usa|euro")});
-    p.addOption({QStringLiteral("eyes"), QStringLiteral("Eyes (default open)."),
-                 QStringLiteral("open|closed")});
-    p.addOption(
-        {QStringLiteral("clip"), QStringLiteral("Hold the coordinates within the feet outline.")});
-    p.addOption(
-        {QStringLiteral("doctor"), QStringLiteral("Doctor's name."), QStringLiteral("TEXT")});
-    p.addOption(
-        {QStringLiteral("patient"), QStringLiteral("Patient's name."), QStringLiteral("TEXT")});
-    p.addOption({QStringLiteral("birthday"), QStringLiteral("Patient's birthday."),
-                 QStringLiteral("YYYY-MM-DD")});
-    p.addOption({QStringLiteral("date"),
-                 QStringLiteral("Procedure date and first seance's start; later seances "
-                                "follow it (default: now)."),
-                 QStringLiteral("ISO-DATE-TIME")});
+    AddProcedureOptions(p);
     if (auto rc = ParseArgs(p, args,
                             QStringLiteral("Makes a procedure file from centre-of-pressure "
                                            "recordings of other systems, one seance per file. "
@@ -94,44 +77,9 @@ int RunImportCop(const QStringList& args, QTextStream& out, QTextStream& err)
             return ExitUsage;
         }
     }
-    const auto foot = IntOption(p, QStringLiteral("foot-length"), 270, 1, 10000, err);
-    if (!foot)
+    const auto po = ReadProcedureOptions(p, QStringLiteral("import-cop"), err);
+    if (!po)
         return ExitUsage;
-    TStandFeetType placement = sftUSA;
-    const QString place = p.value(QStringLiteral("placement"));
-    if (place == QLatin1String("euro"))
-        placement = sftEuro;
-    else if (!place.isEmpty() && place != QLatin1String("usa")) {
-        err << "kelvor-cli import-cop: --placement is usa or euro\n";
-        return ExitUsage;
-    }
-    bool openEyes = true;
-    const QString eyes = p.value(QStringLiteral("eyes"));
-    if (eyes == QLatin1String("closed"))
-        openEyes = false;
-    else if (!eyes.isEmpty() && eyes != QLatin1String("open")) {
-        err << "kelvor-cli import-cop: --eyes is open or closed\n";
-        return ExitUsage;
-    }
-    TDateTime birthday = 0;
-    if (p.isSet(QStringLiteral("birthday"))) {
-        const QDate d = QDate::fromString(p.value(QStringLiteral("birthday")), Qt::ISODate);
-        if (!d.isValid()) {
-            err << "kelvor-cli import-cop: --birthday takes YYYY-MM-DD\n";
-            return ExitUsage;
-        }
-        birthday = DateFromQt(d);
-    }
-    TDateTime date = 0;
-    if (p.isSet(QStringLiteral("date"))) {
-        const QDateTime d = QDateTime::fromString(p.value(QStringLiteral("date")), Qt::ISODate);
-        if (!d.isValid()) {
-            err << "kelvor-cli import-cop: --date takes an ISO date-time, e.g. "
-                   "2017-03-15T14:30:05\n";
-            return ExitUsage;
-        }
-        date = DateTimeFromQt(d.toLocalTime());
-    }
 
     // Every file is read before anything is written: one bad file leaves no
     // half-made procedure behind.
@@ -153,16 +101,10 @@ int RunImportCop(const QStringList& args, QTextStream& out, QTextStream& err)
     }
 
     TZazoProcedure proc;
-    proc.SetDoctorFIO(p.value(QStringLiteral("doctor")));
-    proc.SetPacientFIO(p.value(QStringLiteral("patient")));
-    proc.SetBirthday(birthday);
-    proc.SetFootLength(*foot);
-    proc.SetCalcCoord(p.isSet(QStringLiteral("clip")));
-    if (date > 0)
-        proc.SetProcDate(date);
-    TDateTime start = date > 0 ? date : Now();
+    SetUpProcedure(proc, *po);
+    TDateTime start = po->date > 0 ? po->date : Now();
     for (qsizetype i = 0; i < files.size(); ++i) {
-        TZazoList* z = proc.Add(start, openEyes, placement, 60);
+        TZazoList* z = proc.Add(start, po->openEyes, po->placement, 60);
         const TCopRecording& r = recordings[static_cast<std::size_t>(i)];
         const int kept = AddCopSeance(r, *z, start);
         if (kept == 0) {
@@ -178,8 +120,9 @@ int RunImportCop(const QStringList& args, QTextStream& out, QTextStream& err)
         start += z->CurrInterval() / 86400.0;
     }
     try {
-        if (!proc.SaveToFile(output)) {
-            err << "kelvor-cli import-cop: cannot create " << output << "\n";
+        QString reason;
+        if (!proc.SaveToFile(output, &reason)) {
+            err << "kelvor-cli import-cop: cannot create " << output << ": " << reason << "\n";
             return ExitFailure;
         }
     } catch (const EKelvorError& e) {

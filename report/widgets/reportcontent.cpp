@@ -66,7 +66,7 @@ void PaintChart(QChart* AChart, QPainter* APainter, QSize ASize, double ADensity
         }
     } restore{AChart, AChart->geometry(), nullptr, TStabilogram::PixelDensity(AChart)};
     TStabilogram::SetPixelDensity(AChart, ADensity > 0 ? ADensity
-                                                   : APainter->device()->devicePixelRatioF());
+                                                       : APainter->device()->devicePixelRatioF());
 
     QGraphicsScene* scene = AChart->scene();
     if (!scene) {

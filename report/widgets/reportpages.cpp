@@ -70,8 +70,8 @@ public:
     }
 
     // A paragraph of wrapped text across AWidth from AX.
-    void Paragraph(const QString& AText, const QFont& AFont, Qt::Alignment AAlign,
-                   double AX = 0, double AWidth = -1)
+    void Paragraph(const QString& AText, const QFont& AFont, Qt::Alignment AAlign, double AX = 0,
+                   double AWidth = -1)
     {
         if (AWidth < 0)
             AWidth = FWidth - AX;
@@ -115,8 +115,7 @@ void PatientFields(TPageWriter& APage, const TZazoProcedure& AProc)
         APage.Need(h);
         QPainter& p = APage.Painter();
         p.setFont(font);
-        p.drawText(QRectF(0, APage.Y(), labelWidth, h), Qt::AlignRight | Qt::TextWordWrap,
-                   f.Label);
+        p.drawText(QRectF(0, APage.Y(), labelWidth, h), Qt::AlignRight | Qt::TextWordWrap, f.Label);
         p.drawText(QRectF(labelWidth, APage.Y(), APage.Width() - labelWidth, h),
                    Qt::AlignLeft | Qt::TextWordWrap, QLatin1Char(' ') + f.Value);
         APage.Skip(h + 2);
@@ -129,8 +128,8 @@ void Records(TPageWriter& APage, TZazoProcedure& AProc)
     const double pictureX = APage.Width() - ReportStatoSize.width() - CellPadding;
     for (int i = 0; i < AProc.Count(); ++i) {
         TZazoList* seance = AProc.Items(i);
-        const QString text = ReportConditions(*seance).replace(QStringLiteral("\r\n"),
-                                                               QStringLiteral("\n"));
+        const QString text =
+            ReportConditions(*seance).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         const double h = ReportStatoSize.height() + 2 * CellPadding;
         APage.Need(h);
         QPainter& p = APage.Painter();
@@ -140,15 +139,14 @@ void Records(TPageWriter& APage, TZazoProcedure& AProc)
         p.drawRect(QRectF(0, y, APage.Width(), h));
         p.drawLine(QPointF(pictureX - CellPadding, y), QPointF(pictureX - CellPadding, y + h));
         p.setFont(font);
-        p.drawText(QRectF(CellPadding, y + CellPadding, pictureX - 3 * CellPadding,
-                          h - 2 * CellPadding),
-                   Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+        p.drawText(
+            QRectF(CellPadding, y + CellPadding, pictureX - 3 * CellPadding, h - 2 * CellPadding),
+            Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
         p.save();
         p.translate(pictureX, y + CellPadding);
         p.setClipRect(QRect(QPoint(0, 0), ReportStatoSize));
         PaintScreenDrawing(&p, ReportStatoSize, [seance](QPainter* s) {
-            seance->Draw(s, QRect(QPoint(0, 0), ReportStatoSize), -1, false, false, true,
-                         nullptr);
+            seance->Draw(s, QRect(QPoint(0, 0), ReportStatoSize), -1, false, false, true, nullptr);
         });
         p.restore();
         APage.Skip(h);

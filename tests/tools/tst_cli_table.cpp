@@ -102,8 +102,8 @@ private slots:
         const QStringList& header = rows[0];
         const int measures0 = 7 + 26;
         QCOMPARE(header.size(), measures0 + static_cast<int>(MeasureInfos().size()));
-        QCOMPARE(header.mid(0, 7), (QStringList{"file", "patient", "date", "seance", "eyes",
-                                                "placement", "rate"}));
+        QCOMPARE(header.mid(0, 7),
+                 (QStringList{"file", "patient", "date", "seance", "eyes", "placement", "rate"}));
         QCOMPARE(header.mid(7, 26), ParameterNames());
         for (std::size_t k = 0; k < MeasureInfos().size(); ++k)
             QCOMPARE(header[measures0 + static_cast<int>(k)],

@@ -32,7 +32,8 @@ int RunReport(const QStringList& args, QTextStream& out, QTextStream& err)
         return *rc;
     const QString output = p.value(QStringLiteral("output"));
     if (p.positionalArguments().size() != 1 || output.isEmpty()) {
-        err << "kelvor-cli report: give one procedure file and -o OUT.docx or OUT.pdf (see --help)\n";
+        err << "kelvor-cli report: give one procedure file and -o OUT.docx or OUT.pdf (see "
+               "--help)\n";
         return ExitUsage;
     }
     if (!ApplyMeasurementOptions(p, err))

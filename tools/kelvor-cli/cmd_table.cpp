@@ -44,8 +44,7 @@ void WriteRows(TCsvWriter& w, const QString& file, TZazoProcedure& proc)
             w.Text(QString());
         // The parameters are stored as 32-bit floats: their shortest text.
         for (int k = 0; k < ppCount; ++k)
-            w.Text(k < z->ValueCount() ? FloatText(static_cast<float>(z->GetValue(k)))
-                                       : QString());
+            w.Text(k < z->ValueCount() ? FloatText(static_cast<float>(z->GetValue(k))) : QString());
         for (const TMeasureInfo& info : MeasureInfos()) {
             const TMeasure v = info.get(m);
             if (v)
@@ -117,8 +116,8 @@ int RunTable(const QStringList& args, QTextStream& out, QTextStream& err)
             err << "kelvor-cli table: " << output << ": " << error << "\n";
             return ExitFailure;
         }
-        out << "wrote " << output << ": " << seances << " seance(s) of "
-            << files.size() - failed << " file(s)\n";
+        out << "wrote " << output << ": " << seances << " seance(s) of " << files.size() - failed
+            << " file(s)\n";
     }
     if (failed) {
         err << "kelvor-cli table: " << failed << " of " << files.size()

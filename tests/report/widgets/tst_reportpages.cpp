@@ -71,12 +71,13 @@ private slots:
         const QString all = plain(pdfread::Text(file));
         int checked = 0;
         for (int r = 1; r < sg.RowCount(); ++r) {
-            const QString unit = sg.Cells(1, r), a = plain(sg.Cells(2, r)), b = plain(sg.Cells(3, r));
+            const QString unit = sg.Cells(1, r), a = plain(sg.Cells(2, r)),
+                          b = plain(sg.Cells(3, r));
             if (unit.isEmpty() || a.isEmpty() || b.isEmpty() || unit.contains(u' '))
                 continue;
             const QRegularExpression row(QRegularExpression::escape(unit) + QStringLiteral("\\s+") +
-                                         QRegularExpression::escape(a) + QStringLiteral("\\s+") +
-                                         QRegularExpression::escape(b),
+                                             QRegularExpression::escape(a) +
+                                             QStringLiteral("\\s+") + QRegularExpression::escape(b),
                                          QRegularExpression::MultilineOption);
             QVERIFY2(row.match(all).hasMatch(), qPrintable(unit + QLatin1Char(' ') + a));
             ++checked;

@@ -215,12 +215,10 @@ void ResultsTable(TPageWriter& APage, const TStringGrid& AGrid)
     drawRow(0, headerHeight);
     for (int r = 1; r < rows; ++r) {
         const double h = rowHeight(r);
-        if (APage.Y() + h > 0 && APage.Y() > 0) {
-            const double before = APage.Y();
-            APage.Need(h);
-            if (APage.Y() < before)
-                drawRow(0, headerHeight);
-        }
+        const double before = APage.Y();
+        APage.Need(h);
+        if (APage.Y() < before) // a new page: the header again
+            drawRow(0, headerHeight);
         drawRow(r, h);
     }
 }

@@ -44,6 +44,12 @@ bool TPrompter::FileDlg(const TFileDialogRequest& request, QString&)
     return false;
 }
 
+bool TPrompter::PrintDlg(const TPrintRequest& request)
+{
+    qWarning().noquote() << "Print dialog not shown:" << request.Title;
+    return false;
+}
+
 bool TPrompter::InputQuery(const QString& caption, const QString&, QString&, bool)
 {
     qWarning().noquote() << "Input box not shown:" << caption;
@@ -143,6 +149,16 @@ bool TPromptLog::InputQuery(const QString& caption, const QString& prompt, QStri
     if (answer.isNull())
         return false;
     value = answer;
+    return true;
+}
+
+bool TPromptLog::PrintDlg(const TPrintRequest& request)
+{
+    PrintTitles.append(request.Title);
+    const QString answer = PrintAnswers.isEmpty() ? QString() : PrintAnswers.takeFirst();
+    if (answer.isEmpty() || !request.ToPdfFile)
+        return false;
+    request.ToPdfFile(answer);
     return true;
 }
 

@@ -7,7 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+class QPagedPaintDevice;
+
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 
 namespace kelvor {
@@ -79,6 +82,16 @@ struct TFileDialogRequest {
     QString FileName;    // the proposed name
 };
 
+// What a print dialog is asked to set up. The printer is a QPrinter (Qt
+// Print Support, which this floor does not link): the dialog sets its printer,
+// pages and copies. ToPdfFile sends the print to a PDF file instead, as a
+// test answers the dialog.
+struct TPrintRequest {
+    QString Title; // empty: the dialog's own
+    QPagedPaintDevice* Printer = nullptr;
+    std::function<void(const QString& AFileName)> ToPdfFile;
+};
+
 class TPrompter {
 public:
     virtual ~TPrompter();
@@ -93,6 +106,9 @@ public:
     // in value when confirmed. secret hides the typed characters.
     virtual bool InputQuery(const QString& caption, const QString& prompt, QString& value,
                             bool secret);
+    // A modal print dialog; true when the operator chose to print. Without a
+    // user interface nothing is printed.
+    virtual bool PrintDlg(const TPrintRequest& request);
 };
 
 // The prompter in use (never null).
@@ -137,6 +153,7 @@ public:
     bool FileDlg(const TFileDialogRequest& request, QString& fileName) override;
     bool InputQuery(const QString& caption, const QString& prompt, QString& value,
                     bool secret) override;
+    bool PrintDlg(const TPrintRequest& request) override;
 
     QList<TEntry> Entries;
     QList<int> Answers;
@@ -149,6 +166,10 @@ public:
     // left, cancels.
     QList<TInputEntry> Inputs;
     QStringList InputAnswers;
+    // Print dialogs: each answer is the PDF file the print goes to; an empty
+    // one, or none left, cancels.
+    QStringList PrintTitles;
+    QStringList PrintAnswers;
 
 private:
     TPrompter* FPrevious;

@@ -113,6 +113,10 @@ TfclsCalcRes::TfclsCalcRes(QWidget* AParent) : QWidget(AParent)
     pmiSaveAs->setObjectName(QStringLiteral("pmiSaveAs"));
     pmiSaveWorrd = PopupMenu1->addAction(QStringLiteral("Выгрузить в MS WORD"));
     pmiSaveWorrd->setObjectName(QStringLiteral("pmiSaveWorrd"));
+    pmiSavePdf = PopupMenu1->addAction(QStringLiteral("Сохранить отчёт в PDF…"));
+    pmiSavePdf->setObjectName(QStringLiteral("pmiSavePdf"));
+    pmiPrint = PopupMenu1->addAction(QStringLiteral("Печать…"));
+    pmiPrint->setObjectName(QStringLiteral("pmiPrint"));
     pmiSaveCsv = PopupMenu1->addAction(QStringLiteral("Сохранить таблицу в CSV…"));
     pmiSaveCsv->setObjectName(QStringLiteral("pmiSaveCsv"));
     sg->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -40,13 +40,15 @@ public:
     void sgDrawCell(QPainter* ACanvas, int ACol, int ARow, const QRect& Rect, TGridDrawState State);
 
     // Components; the main window connects the menu actions to its save,
-    // Word export and CSV export commands.
+    // Word, PDF, print and CSV export commands.
     QFrame* Panel1 = nullptr;
     QFrame* Panel2 = nullptr;
     TStringGrid* sg = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QAction* pmiSaveAs = nullptr;
     QAction* pmiSaveWorrd = nullptr;
+    QAction* pmiSavePdf = nullptr; // the same report on A4 pages
+    QAction* pmiPrint = nullptr;
     QAction* pmiSaveCsv = nullptr; // the table as the grid shows it
 
 protected:

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 
 namespace kelvor {
 
@@ -41,6 +43,17 @@ bool TRusPrompter::FileDlg(const TFileDialogRequest& request, QString& fileName)
         return false;
     fileName = chosen.first();
     return true;
+}
+
+bool TRusPrompter::PrintDlg(const TPrintRequest& request)
+{
+    auto* printer = dynamic_cast<QPrinter*>(request.Printer);
+    if (!printer)
+        return false;
+    QPrintDialog dialog(printer, QApplication::activeWindow());
+    if (!request.Title.isEmpty())
+        dialog.setWindowTitle(request.Title);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 bool TRusPrompter::InputQuery(const QString& caption, const QString& prompt, QString& value,

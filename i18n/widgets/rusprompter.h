@@ -1,6 +1,6 @@
 #pragma once
 // The prompter of the running program: message boxes through RusMessageDlg,
-// the toolkit's own file dialogs and input box.
+// the toolkit's own file dialogs, input box and print dialog.
 #include "base/prompt.h"
 
 #include <QStringList>
@@ -14,6 +14,8 @@ public:
     bool FileDlg(const TFileDialogRequest& request, QString& fileName) override;
     bool InputQuery(const QString& caption, const QString& prompt, QString& value,
                     bool secret) override;
+    // Qt's print dialog over the request's printer.
+    bool PrintDlg(const TPrintRequest& request) override;
 
     // Installs one process-wide instance as the prompter in use.
     static void Install();

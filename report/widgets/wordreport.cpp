@@ -1,5 +1,6 @@
 #include "report/widgets/wordreport.h"
 
+#include "report/widgets/reportcontent.h"
 #include "report/widgets/screencanvas.h"
 
 #include "base/datetime.h"
@@ -51,82 +52,13 @@ TWordRange End(TWordDocument& ADoc)
     return ADoc.Range(ADoc.End() - 1);
 }
 
-QString ShortDate(TDateTime AValue)
-{
-    // A procedure made without a birthday keeps the day count 0: an empty
-    // field rather than 30 December 1899.
-    if (AValue == 0)
-        return QString();
-    return QLocale().toString(DateToQt(AValue), QLocale::ShortFormat);
-}
-
-// Draws the chart at ASize, as if its view had that size, and puts the chart
-// back as it was. A chart outside any scene (no window) gets one for the call.
-// A stabilogram's curves are envelopes per device pixel column: built for the
-// picture's pixels while it is drawn, for the view's again afterwards.
-void PaintChart(QChart* AChart, QPainter* APainter, QSize ASize)
-{
-    struct TRestore {
-        QChart* Chart;
-        QRectF Geometry;
-        std::unique_ptr<QGraphicsScene> OwnScene;
-        double Density;
-        ~TRestore()
-        {
-            TStabilogram::SetPixelDensity(Chart, Density);
-            // A chart in no scene is painted nowhere: its curves stay built
-            // for the pictures, the next page's most likely need.
-            TStabilogram::HoldEnvelopes(Chart, OwnScene != nullptr);
-            Chart->setGeometry(Geometry);
-            if (Chart->layout())
-                Chart->layout()->activate();
-            TStabilogram::HoldEnvelopes(Chart, false);
-            if (!OwnScene)
-                TStabilogram::Refresh(Chart); // a shown chart at once
-            if (OwnScene)
-                OwnScene->removeItem(Chart); // the scene must not free the chart
-        }
-    } restore{AChart, AChart->geometry(), nullptr, TStabilogram::PixelDensity(AChart)};
-    TStabilogram::SetPixelDensity(AChart, APainter->device()->devicePixelRatioF());
-
-    QGraphicsScene* scene = AChart->scene();
-    if (!scene) {
-        restore.OwnScene = std::make_unique<QGraphicsScene>();
-        restore.OwnScene->addItem(AChart);
-        scene = restore.OwnScene.get();
-    }
-    AChart->setGeometry(QRectF(restore.Geometry.topLeft(), QSizeF(ASize)));
-    if (AChart->layout())
-        AChart->layout()->activate();
-    TStabilogram::Refresh(AChart);
-    scene->render(APainter, QRectF(QPointF(0, 0), QSizeF(ASize)),
-                  AChart->mapRectToScene(AChart->rect()), Qt::IgnoreAspectRatio);
-}
-
-// Shows a seance's curves exactly when the seance is enabled, on every way
-// out of the report, so a failed export leaves the stabilogram as it was.
-class TSeriesRestore {
-public:
-    explicit TSeriesRestore(TZazoProcedure* AProc) : FProc(AProc) {}
-    ~TSeriesRestore()
-    {
-        for (int i = 0; i < FProc->Count(); ++i)
-            TStabilogram::SetSeanceActive(FProc->Items(i), FProc->Items(i)->Enabled());
-    }
-    TSeriesRestore(const TSeriesRestore&) = delete;
-    TSeriesRestore& operator=(const TSeriesRestore&) = delete;
-
-private:
-    TZazoProcedure* FProc;
-};
-
 void Title(TWordDocument& ADoc)
 {
     TWordRange r = ADoc.Range();
     r.SetFontSize(12);
     r.SetFontName(QStringLiteral("Arial"));
     r.SetAlignment(wdAlignParagraphCenter);
-    r.InsertBefore(QStringLiteral("КЕЛЬВОРИЧЕСКОЕ ИССЛЕДОВАНИЕ"));
+    r.InsertBefore(ReportTitle());
     r.InsertAfter(QStringLiteral("\r\n"));
     r.InsertParagraphAfter();
 }
@@ -134,16 +66,11 @@ void Title(TWordDocument& ADoc)
 void PatientTable(TWordDocument& ADoc, const TZazoProcedure& AProc)
 {
     TWordTable& t = ADoc.AddTable(End(ADoc), 6, 2);
-    const QString labels[5] = {QStringLiteral("Ф.И.О.Пациента: "),
-                               QStringLiteral("Дата рождения: "),
-                               QStringLiteral("Длина стопы (мм): "),
-                               QStringLiteral("Дата процедуры: "), QStringLiteral("Ф.И.О.Врача: ")};
-    const QString values[5] = {AProc.PacientFIO(), ShortDate(AProc.Birthday()),
-                               QString::number(AProc.FootLength()), ShortDate(AProc.ProcDate()),
-                               AProc.DoctorFIO()};
-    for (int i = 0; i < 5; ++i) {
-        FillCell(t, i + 1, 1, labels[i], 9, false, wdAlignParagraphRight, true);
-        FillCell(t, i + 1, 2, QLatin1Char(' ') + values[i], 9, false, wdAlignParagraphLeft, true);
+    const QList<TReportField> rows = ReportPatientFields(AProc);
+    for (int i = 0; i < rows.size(); ++i) {
+        FillCell(t, i + 1, 1, rows[i].Label, 9, false, wdAlignParagraphRight, true);
+        FillCell(t, i + 1, 2, QLatin1Char(' ') + rows[i].Value, 9, false, wdAlignParagraphLeft,
+                 true);
     }
     t.SetLeftPadding(20);
     t.AutoFitColumn(1);
@@ -218,51 +145,6 @@ void ResultsTable(TWordDocument& ADoc, const TStringGrid& AGrid)
         t.SetBorder(side, wdLineStyleDouble);
 }
 
-// The stabilogram and results table of a procedure shown in no window. The
-// seances' series slots are put back as they were when it goes.
-class TOwnViews {
-public:
-    explicit TOwnViews(TZazoProcedure* AProc) : FProc(AProc)
-    {
-        for (int i = 0; i < AProc->Count(); ++i)
-            FSlots.push_back({AProc->Items(i)->XSer(), AProc->Items(i)->YSer()});
-    }
-    ~TOwnViews()
-    {
-        if (FStabilogram)
-            FStabilogram->Clear(FProc);
-        for (int i = 0; i < FProc->Count() && i < static_cast<int>(FSlots.size()); ++i) {
-            FProc->Items(i)->SetXSer(FSlots[i].first);
-            FProc->Items(i)->SetYSer(FSlots[i].second);
-        }
-    }
-    TOwnViews(const TOwnViews&) = delete;
-    TOwnViews& operator=(const TOwnViews&) = delete;
-
-    QChart* Chart()
-    {
-        if (!FStabilogram) {
-            FStabilogram = std::make_unique<TStabilogram>();
-            FStabilogram->Rebuild(FProc);
-        }
-        return FStabilogram->Chart();
-    }
-    const TStringGrid* Grid()
-    {
-        if (!FResults) {
-            FResults = std::make_unique<TfclsCalcRes>();
-            FResults->UpdateData(FProc);
-        }
-        return FResults->sg;
-    }
-
-private:
-    TZazoProcedure* FProc;
-    std::vector<std::pair<void*, void*>> FSlots;
-    std::unique_ptr<TStabilogram> FStabilogram;
-    std::unique_ptr<TfclsCalcRes> FResults;
-};
-
 } // namespace
 
 void BuildWordReport(TWordDocument& ADoc, TZazoProcedure* AProc, QChart* AChart,
@@ -291,6 +173,11 @@ void BuildWordReport(TWordDocument& ADoc, TZazoProcedure* AProc, QChart* AChart,
 
     End(ADoc).InsertAfter(QStringLiteral("\r\nРезультаты\r\n"));
     ResultsTable(ADoc, *AGrid);
+}
+
+QString ReportConditions(TZazoList& ASeance)
+{
+    return Conditions(ASeance);
 }
 
 void WriteWordReport(TZazoProcedure* AProc, QChart* AChart, const TStringGrid* AGrid,

@@ -374,7 +374,7 @@ private slots:
     void everyCommandHasHelp_data()
     {
         QTest::addColumn<QString>("command");
-        for (const char* c : {"params", "import", "samples", "decode"})
+        for (const char* c : {"params", "import", "samples", "decode", "table"})
             QTest::newRow(c) << QString::fromLatin1(c);
     }
 

@@ -13,6 +13,7 @@ int RunSamples(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunDecode(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunPeople(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunReport(const QStringList& args, QTextStream& out, QTextStream& err);
+int RunTable(const QStringList& args, QTextStream& out, QTextStream& err);
 
 // Exit codes.
 inline constexpr int ExitOk = 0;

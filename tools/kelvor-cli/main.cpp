@@ -32,7 +32,8 @@ const TCommand kCommands[] = {
     {"samples", RunSamples, "the samples of a seance, or of all, as CSV"},
     {"decode", RunDecode, "decode device text lines from standard input"},
     {"people", RunPeople, "list the people directory"},
-    {"report", RunReport, "write the Word report of a procedure (.docx)"},
+    {"report", RunReport, "write the report of a procedure (.docx, or .pdf)"},
+    {"table", RunTable, "one CSV row per seance of many procedures, with the measures"},
 };
 
 void Usage(QTextStream& s)

@@ -155,6 +155,8 @@ TFmMain::~TFmMain()
     if (fclsCalcRes) {
         fclsCalcRes->pmiSaveAs->disconnect(this);
         fclsCalcRes->pmiSaveWorrd->disconnect(this);
+        fclsCalcRes->pmiSavePdf->disconnect(this);
+        fclsCalcRes->pmiPrint->disconnect(this);
         fclsCalcRes->pmiSaveCsv->disconnect(this);
         fclsCalcRes->UpdateData(nullptr);
     }
@@ -458,6 +460,8 @@ void TFmMain::FormCreate()
         connect(fclsCalcRes->pmiSaveAs, &QAction::triggered, this, [this] { pmiSaveAsClick(); });
         connect(fclsCalcRes->pmiSaveWorrd, &QAction::triggered, this,
                 [this] { pmiSaveWorrdClick(); });
+        connect(fclsCalcRes->pmiSavePdf, &QAction::triggered, this, [this] { pmiSavePdfClick(); });
+        connect(fclsCalcRes->pmiPrint, &QAction::triggered, this, [this] { pmiPrintClick(); });
     }
     CreateExchangeMenus();
     FWeightPresent = true;

@@ -57,6 +57,9 @@ public:
     void btnOpenProcClick();
     void pmiSaveAsClick();
     void pmiSaveWorrdClick();
+    // The same report as a PDF file, or through the print dialog.
+    void pmiSavePdfClick();
+    void pmiPrintClick();
     // ---- CSV for spreadsheets (the results table, the samples) ----
     void pmiSaveTableCsvClick();
     // The current seance's samples, or every seance's with a seance column.

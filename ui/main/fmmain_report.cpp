@@ -1,11 +1,14 @@
-// The Word report of the open procedure.
+// The report of the open procedure: a Word document, a PDF file or a print.
 #include "fmmain.h"
 
 #include "base/prompt.h"
 #include "core/procedure.h"
 #include "core/widgets/calcres.h"
+#include "report/widgets/reportpages.h"
 #include "report/widgets/wordreport.h"
 #include "shell.h"
+
+#include <QPrinter>
 
 #include <exception>
 
@@ -29,6 +32,54 @@ void TFmMain::pmiSaveWorrdClick()
         return;
     try {
         WriteWordReport(FProc, Chart1, fclsCalcRes ? fclsCalcRes->sg : nullptr, fileName);
+    } catch (const std::exception& e) {
+        PromptMessage(QString::fromUtf8(e.what()), dkError, DialogButtons({dbOK}));
+    }
+}
+
+void TFmMain::pmiSavePdfClick()
+{
+    if (!FProc || FProc->Count() == 0) {
+        PromptMessage(QStringLiteral("Данные пусты!"), dkError, DialogButtons({dbOK}));
+        return;
+    }
+    QString fileName = FProc->CreateFileName();
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        fileName.truncate(dot);
+    fileName += QStringLiteral(".pdf");
+    if (!shell::SaveFile(this, QStringLiteral("Сохранить отчёт в PDF"),
+                         QStringLiteral("Документ PDF (*.pdf)|*.pdf"), fileName))
+        return;
+    try {
+        WritePdfReport(FProc, Chart1, fclsCalcRes ? fclsCalcRes->sg : nullptr, fileName);
+    } catch (const std::exception& e) {
+        PromptMessage(QString::fromUtf8(e.what()), dkError, DialogButtons({dbOK}));
+    }
+}
+
+void TFmMain::pmiPrintClick()
+{
+    if (!FProc || FProc->Count() == 0) {
+        PromptMessage(QStringLiteral("Данные пусты!"), dkError, DialogButtons({dbOK}));
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageMargins(QMarginsF(20, 15, 15, 15), QPageLayout::Millimeter);
+    printer.setDocName(FProc->PacientFIO().isEmpty() ? QStringLiteral("Kelvor")
+                                                     : FProc->PacientFIO());
+    TPrintRequest request;
+    request.Title = QStringLiteral("Печать отчёта");
+    request.Printer = &printer;
+    request.ToPdfFile = [&printer](const QString& AFileName) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(AFileName);
+    };
+    if (!Prompter()->PrintDlg(request))
+        return;
+    try {
+        PaintReportPages(printer, FProc, Chart1, fclsCalcRes ? fclsCalcRes->sg : nullptr);
     } catch (const std::exception& e) {
         PromptMessage(QString::fromUtf8(e.what()), dkError, DialogButtons({dbOK}));
     }

@@ -120,7 +120,10 @@ private slots:
         QCOMPARE(form.sg->geometry(), form.Panel2->rect().adjusted(1, 1, -1, -1));
 
         QCOMPARE(form.PopupMenu1->actions(),
-                 (QList<QAction*>{form.pmiSaveAs, form.pmiSaveWorrd, form.pmiSaveCsv}));
+                 (QList<QAction*>{form.pmiSaveAs, form.pmiSaveWorrd, form.pmiSavePdf, form.pmiPrint,
+                                  form.pmiSaveCsv}));
+        QCOMPARE(form.pmiSavePdf->text(), QStringLiteral("Сохранить отчёт в PDF…"));
+        QCOMPARE(form.pmiPrint->text(), QStringLiteral("Печать…"));
         QCOMPARE(form.pmiSaveAs->text(), QStringLiteral("Сохранить процедуру"));
         QCOMPARE(form.pmiSaveWorrd->text(), QStringLiteral("Выгрузить в MS WORD"));
         QCOMPARE(form.pmiSaveCsv->text(), QStringLiteral("Сохранить таблицу в CSV…"));

@@ -3,6 +3,7 @@
 #include "core/measures.h"
 #include "core/procedure.h"
 #include "report/widgets/wordreport.h"
+#include "tests/common/pdfread.h"
 #include "tests/report/widgets/reportfixture.h"
 
 #include <QFile>
@@ -87,6 +88,23 @@ private slots:
         WriteWordReport(&proc, own);
         QCOMPARE(cli.Parts.value(QStringLiteral("word/document.xml")),
                  ReadReport(own).Parts.value(QStringLiteral("word/document.xml")));
+    }
+
+    // An output ending in .pdf (in any case) gets the A4 pages, read back by
+    // poppler: the title, the patient in Cyrillic and the seances.
+    void writesPdf()
+    {
+        const QString out = FDir.filePath(QStringLiteral("cli.PDF"));
+        const TRun r = Cli({QStringLiteral("report"), FStd, QStringLiteral("-o"), out});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QFile f(out);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.read(5) == "%PDF-");
+        QCOMPARE(pdfread::Pages(out), 3);
+        const QString text = pdfread::Text(out);
+        QVERIFY2(text.contains(QStringLiteral("КЕЛЬВОРИЧЕСКОЕ ИССЛЕДОВАНИЕ")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Иванов Иван Иванович")));
+        QVERIFY(text.contains(QStringLiteral("Сеанс 2")));
     }
 
     void help()

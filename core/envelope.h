@@ -70,6 +70,25 @@ public:
             FMax = s;
         FLast = s;
     }
+    // A run of samples that all fall in column c, given by its first, last,
+    // lowest and highest sample (the earliest where values tie) with their
+    // indices in the series: the same as adding each of the run in turn.
+    // The next sample added takes the index after ALast's.
+    void AddRunInColumn(std::int64_t c, double AFirstT, double AFirstV, std::size_t AFirstIndex,
+                        double AMinT, double AMinV, std::size_t AMinIndex, double AMaxT,
+                        double AMaxV, std::size_t AMaxIndex, double ALastT, double ALastV,
+                        std::size_t ALastIndex)
+    {
+        const TSample first{AFirstT, AFirstV, AFirstIndex};
+        if (!FOpen || c != FColumn)
+            StartColumn(c, first);
+        if (AMinV < FMin.V)
+            FMin = {AMinT, AMinV, AMinIndex};
+        if (AMaxV > FMax.V)
+            FMax = {AMaxT, AMaxV, AMaxIndex};
+        FLast = {ALastT, ALastV, ALastIndex};
+        FIndex = ALastIndex + 1;
+    }
     // The points in time order; the builder is empty afterwards.
     QList<QPointF> Take();
     bool KeepsEverySample() const { return FKeepAll; }
@@ -91,9 +110,26 @@ private:
     TSample FFirst{}, FMin{}, FMax{}, FLast{};
 };
 
+// Per block of BlockSize samples of a seance (blocks never straddle the
+// sample store's runs): where in the block X and Y first reach their lowest
+// and highest values, and whether the time never goes back inside it. A block
+// whose first and last samples share a column then adds to the envelope at
+// the cost of one sample: a rebuild for a new width costs per column, not per
+// sample. About 1 % of the samples' own size.
+struct TEnvelopeBlocks {
+    static constexpr std::size_t BlockSize = 64;
+    struct TBlock {
+        std::uint8_t MinX, MaxX, MinY, MaxY; // offsets in the block
+        bool Ordered;                        // FS never decreases in the block
+    };
+    std::vector<TBlock> Blocks; // the complete blocks in order
+};
+TEnvelopeBlocks BuildEnvelopeBlocks(const TZazoList& ASeance);
+
 // The two stabilogram curves of a seance: X(t) and Y(t) in mm against the
-// time since the first sample in seconds, Y moved by AYOffset. One pass over
-// the samples; nothing of them is kept but the envelope points.
+// time since the first sample in seconds, Y moved by AYOffset. Reduced
+// curves take whole blocks (the seance's EnvelopeBlocks) where they lie in
+// one column; nothing of the samples is kept but the envelope points.
 struct TSeanceEnvelope {
     QList<QPointF> X, Y;
 };

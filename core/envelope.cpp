@@ -83,7 +83,8 @@ TEnvelopeBlocks BuildEnvelopeBlocks(const TZazoList& ASeance)
                     maxY = i;
                 ordered = ordered && p[i].FS >= p[i - 1].FS;
             }
-            r.Blocks.push_back({minX, maxX, minY, maxY, ordered});
+            r.Blocks.push_back({p[0].FS, p[B - 1].FS, p[minX].FX, p[maxX].FX, p[minY].FY,
+                                p[maxY].FY, minX, maxX, minY, maxY, ordered});
         }
     });
     return r;
@@ -119,23 +120,25 @@ TSeanceEnvelope BuildSeanceEnvelope(const TZazoList& ASeance, const TEnvelopeGri
         std::size_t i = 0;
         for (; i + B <= count; i += B) {
             const std::size_t b = (base + i) / B;
-            const TZazoData* p = d + i;
-            const double t0 = p[0].FS / 1000.0, t1 = p[B - 1].FS / 1000.0;
-            const std::int64_t c = AGrid.Column(t0);
-            // The column is monotonic in time: an ordered block whose ends
-            // share a column lies in it entirely.
-            if (b < blocks.size() && blocks[b].Ordered && AGrid.Column(t1) == c) {
+            if (b < blocks.size() && blocks[b].Ordered) {
                 const TEnvelopeBlocks::TBlock& k = blocks[b];
-                const std::size_t at = base + i;
-                auto t = [&](std::uint8_t o) { return p[o].FS / 1000.0; };
-                xs.AddRunInColumn(c, t0, p[0].FX / 1000.0, at, t(k.MinX), p[k.MinX].FX / 1000.0,
-                                  at + k.MinX, t(k.MaxX), p[k.MaxX].FX / 1000.0, at + k.MaxX, t1,
-                                  p[B - 1].FX / 1000.0, at + B - 1);
-                ys.AddRunInColumn(c, t0, p[0].FY / 1000.0 + AYOffset, at, t(k.MinY),
-                                  p[k.MinY].FY / 1000.0 + AYOffset, at + k.MinY, t(k.MaxY),
-                                  p[k.MaxY].FY / 1000.0 + AYOffset, at + k.MaxY, t1,
-                                  p[B - 1].FY / 1000.0 + AYOffset, at + B - 1);
-                continue;
+                const double t0 = k.FirstS / 1000.0, t1 = k.LastS / 1000.0;
+                const std::int64_t c = AGrid.Column(t0);
+                // The column is monotonic in time: an ordered block whose
+                // ends share a column lies in it entirely.
+                if (AGrid.Column(t1) == c) {
+                    const std::size_t at = base + i;
+                    const TZazoData* p = d + i;
+                    auto timeOf = [p, at](std::size_t index) { return p[index - at].FS / 1000.0; };
+                    xs.AddRunInColumn(c, t0, p[0].FX / 1000.0, at, k.MinX / 1000.0, at + k.AtMinX,
+                                      k.MaxX / 1000.0, at + k.AtMaxX, t1, p[B - 1].FX / 1000.0,
+                                      at + B - 1, timeOf);
+                    ys.AddRunInColumn(c, t0, p[0].FY / 1000.0 + AYOffset, at,
+                                      k.MinY / 1000.0 + AYOffset, at + k.AtMinY,
+                                      k.MaxY / 1000.0 + AYOffset, at + k.AtMaxY, t1,
+                                      p[B - 1].FY / 1000.0 + AYOffset, at + B - 1, timeOf);
+                    continue;
+                }
             }
             for (std::size_t j = i; j < i + B; ++j)
                 one(j);

@@ -70,22 +70,24 @@ public:
             FMax = s;
         FLast = s;
     }
-    // A run of samples that all fall in column c, given by its first, last,
-    // lowest and highest sample (the earliest where values tie) with their
-    // indices in the series: the same as adding each of the run in turn.
-    // The next sample added takes the index after ALast's.
+    // A run of samples that all fall in column c, given by its first and
+    // last sample and its lowest and highest values (the earliest where
+    // values tie) with their indices in the series: the same as adding each
+    // of the run in turn. ATimeOf(index) gives a sample's time, asked only
+    // for an extreme the column keeps. The next sample added takes the index
+    // after ALastIndex.
+    template <typename FTimeOf>
     void AddRunInColumn(std::int64_t c, double AFirstT, double AFirstV, std::size_t AFirstIndex,
-                        double AMinT, double AMinV, std::size_t AMinIndex, double AMaxT,
-                        double AMaxV, std::size_t AMaxIndex, double ALastT, double ALastV,
-                        std::size_t ALastIndex)
+                        double AMinV, std::size_t AMinIndex, double AMaxV, std::size_t AMaxIndex,
+                        double ALastT, double ALastV, std::size_t ALastIndex, FTimeOf&& ATimeOf)
     {
         const TSample first{AFirstT, AFirstV, AFirstIndex};
         if (!FOpen || c != FColumn)
             StartColumn(c, first);
         if (AMinV < FMin.V)
-            FMin = {AMinT, AMinV, AMinIndex};
+            FMin = {ATimeOf(AMinIndex), AMinV, AMinIndex};
         if (AMaxV > FMax.V)
-            FMax = {AMaxT, AMaxV, AMaxIndex};
+            FMax = {ATimeOf(AMaxIndex), AMaxV, AMaxIndex};
         FLast = {ALastT, ALastV, ALastIndex};
         FIndex = ALastIndex + 1;
     }
@@ -111,16 +113,19 @@ private:
 };
 
 // Per block of BlockSize samples of a seance (blocks never straddle the
-// sample store's runs): where in the block X and Y first reach their lowest
-// and highest values, and whether the time never goes back inside it. A block
+// sample store's runs): the lowest and highest X and Y and where in the block
+// they are first reached, the times of its ends, and whether the time never
+// goes back inside it (32 bytes for 64 samples of 40). A block
 // whose first and last samples share a column then adds to the envelope at
 // the cost of one sample: a rebuild for a new width costs per column, not per
-// sample. About 1 % of the samples' own size.
+// sample, reading the blocks in order rather than the samples.
 struct TEnvelopeBlocks {
     static constexpr std::size_t BlockSize = 64;
     struct TBlock {
-        std::uint8_t MinX, MaxX, MinY, MaxY; // offsets in the block
-        bool Ordered;                        // FS never decreases in the block
+        std::int32_t FirstS, LastS;           // FS of the first and last sample
+        std::int32_t MinX, MaxX, MinY, MaxY;  // FX and FY extremes
+        std::uint8_t AtMinX, AtMaxX, AtMinY, AtMaxY; // their offsets in the block
+        bool Ordered;                         // FS never decreases in the block
     };
     std::vector<TBlock> Blocks; // the complete blocks in order
 };

@@ -122,10 +122,10 @@ private:
 struct TEnvelopeBlocks {
     static constexpr std::size_t BlockSize = 64;
     struct TBlock {
-        std::int32_t FirstS, LastS;           // FS of the first and last sample
-        std::int32_t MinX, MaxX, MinY, MaxY;  // FX and FY extremes
+        std::int32_t FirstS, LastS;                  // FS of the first and last sample
+        std::int32_t MinX, MaxX, MinY, MaxY;         // FX and FY extremes
         std::uint8_t AtMinX, AtMaxX, AtMinY, AtMaxY; // their offsets in the block
-        bool Ordered;                         // FS never decreases in the block
+        bool Ordered;                                // FS never decreases in the block
     };
     std::vector<TBlock> Blocks; // the complete blocks in order
 };

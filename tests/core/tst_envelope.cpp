@@ -186,13 +186,10 @@ private slots:
             << "block edges" << 64 * 900 + 5 << 3.25 << 170.0;
         QTest::newRow("equal extremes in every block (the earliest is kept)")
             << "ties" << 64 * 700 << 0.0 << 90.0;
-        QTest::newRow("a spike on a block's last sample")
-            << "spike63" << 64 * 800 << 0.0 << 300.0;
-        QTest::newRow("clock going back inside blocks")
-            << "back" << 64 * 800 << 0.0 << 400.0;
+        QTest::newRow("a spike on a block's last sample") << "spike63" << 64 * 800 << 0.0 << 300.0;
+        QTest::newRow("clock going back inside blocks") << "back" << 64 * 800 << 0.0 << 400.0;
         QTest::newRow("partial last block") << "random" << 64 * 500 + 37 << 0.5 << 120.0;
-        QTest::newRow("half a block per column")
-            << "random" << 64 * 300 << 0.0 << 64 * 300 / 32.0;
+        QTest::newRow("half a block per column") << "random" << 64 * 300 << 0.0 << 64 * 300 / 32.0;
     }
 
     void seanceMatchesBruteForce()

@@ -217,13 +217,37 @@ void WelchBand(const TWelchPlan& APlan, double ARate, const std::vector<double>&
     // points or more holds those lags without aliasing, so each segment
     // needs a transform of about half the zero-padded length; one transform
     // of nfft points at the end samples the spectrum on the requested bins.
-    // Both axes share every transform: x real, y imaginary.
-    std::size_t M2 = 1;
-    while (M2 < 2 * N - 1)
-        M2 *= 2;
-    const kissfft<double> fft(M2, false), ifft(M2, true), fftM(M, false);
-    std::vector<std::complex<double>> in(M2, 0.0), out(M2);
-    std::vector<double> accX(M2 / 2 + 1, 0.0), accY(M2 / 2 + 1, 0.0);
+    // Both axes share every transform: x real, y imaginary. The segment's
+    // transform of M2 = 2K points (K ≥ N, with no prime factor above 5, the
+    // sizes the library does fastest) is taken as two of K points: the even
+    // bins from the segment, the odd ones from the segment times
+    // exp(-2πij/M2).
+    std::size_t K = N;
+    auto smooth = [](std::size_t v) {
+        for (std::size_t p : {2, 3, 5})
+            while (v % p == 0)
+                v /= p;
+        return v == 1;
+    };
+    while (!smooth(K))
+        ++K;
+    const std::size_t M2 = 2 * K;
+    const kissfft<double> fftK(K, false), ifft(M2, true), fftM(M, false);
+    std::vector<std::complex<double>> tw(N);
+    for (std::size_t j = 0; j < N; ++j)
+        tw[j] = std::polar(1.0, -2 * std::numbers::pi * static_cast<double>(j) / M2);
+    std::vector<std::complex<double>> inE(K, 0.0), inO(K, 0.0), outE(K), outO(K);
+    std::vector<double> accX(K + 1, 0.0), accY(K + 1, 0.0);
+    // With Z = X + iY, X(k) = (Z(k) + conj Z(-k)) / 2 and iY(k) =
+    // (Z(k) - conj Z(-k)) / 2: a real sequence's power is even in frequency,
+    // so half the bins suffice. The squares are written out, as std::norm may
+    // go through a square root.
+    auto add = [&](std::size_t k, std::complex<double> a, std::complex<double> b) {
+        const double sr = a.real() + b.real(), si = a.imag() - b.imag();
+        const double dr = a.real() - b.real(), di = a.imag() + b.imag();
+        accX[k] += sr * sr + si * si;
+        accY[k] += dr * dr + di * di;
+    };
     for (std::size_t s = 0; s < APlan.segments; ++s) {
         const double* x = AX.data() + s * step;
         const double* y = AY.data() + s * step;
@@ -240,24 +264,20 @@ void WelchBand(const TWelchPlan& APlan, double ARate, const std::vector<double>&
         const double kx = sjj > 0 ? tx / sjj : 0, ky = sjj > 0 ? ty / sjj : 0;
         for (std::size_t j = 0; j < N; ++j) {
             const double d = j - jc;
-            in[j] = std::complex<double>(w[j] * (x[j] - mx - kx * d), w[j] * (y[j] - my - ky * d));
+            inE[j] = std::complex<double>(w[j] * (x[j] - mx - kx * d), w[j] * (y[j] - my - ky * d));
+            inO[j] = inE[j] * tw[j];
         }
-        fft.transform(in.data(), out.data());
-        // A real sequence's power is even in frequency: half the bins suffice.
-        // With Z = X + iY, X(k) = (Z(k) + conj Z(-k)) / 2 and iY(k) =
-        // (Z(k) - conj Z(-k)) / 2; the squares are written out, as std::norm
-        // may go through a square root.
-        const double* o = reinterpret_cast<const double*>(out.data());
-        accX[0] += 4 * o[0] * o[0];
-        accY[0] += 4 * o[1] * o[1];
-        for (std::size_t k = 1; k <= M2 / 2; ++k) {
-            const double ar = o[2 * k], ai = o[2 * k + 1];
-            const double br = o[2 * (M2 - k)], bi = o[2 * (M2 - k) + 1];
-            const double sr = ar + br, si = ai - bi, dr = ar - br, di = ai + bi;
-            accX[k] += sr * sr + si * si;
-            accY[k] += dr * dr + di * di;
-        }
+        fftK.transform(inE.data(), outE.data());
+        fftK.transform(inO.data(), outO.data());
+        // Bin k of M2 and its mirror M2 - k: even k = 2q from outE[q] and
+        // outE[K - q], odd k = 2q + 1 from outO[q] and outO[K - 1 - q].
+        add(0, outE[0], outE[0]);
+        for (std::size_t q = 1; 2 * q <= K; ++q)
+            add(2 * q, outE[q], outE[K - q]);
+        for (std::size_t q = 0; 2 * q + 1 <= K; ++q)
+            add(2 * q + 1, outO[q], outO[K - 1 - q]);
     }
+    std::vector<std::complex<double>> in(M2, 0.0), out(M2);
     // Summed autocorrelations of each axis (real and even), then the spectrum
     // on the nfft grid. Each axis on its own here: a quiet axis must not pick
     // up the other's rounding.

@@ -103,21 +103,23 @@ void Run2(const TFilter& f, TState2& z, double* xs, double* ys, std::ptrdiff_t c
 {
     double u0 = z.u0, u1 = z.u1, u2 = z.u2, u3 = z.u3;
     double v0 = z.v0, v1 = z.v1, v2 = z.v2, v3 = z.v3;
-    const double b0 = f.b[0], b1 = f.b[1], b2 = f.b[2], b3 = f.b[3], b4 = f.b[4];
+    const double b0 = f.b[0];
     const double a1 = f.a[1], a2 = f.a[2], a3 = f.a[3], a4 = f.a[4];
+    // The output p = b0·x + u0 substituted into the state updates
+    // (u_k' = b_k+1·x - a_k+1·p + u_k+1), so that each step waits for one
+    // multiplication and one addition rather than for p first.
+    const double c1 = f.b[1] - a1 * b0, c2 = f.b[2] - a2 * b0, c3 = f.b[3] - a3 * b0,
+                 c4 = f.b[4] - a4 * b0;
     for (std::ptrdiff_t i = 0; i < count; ++i, xs += dir, ys += dir) {
         const double x = *xs, y = *ys;
-        const double p = b0 * x + u0, q = b0 * y + v0;
-        u0 = b1 * x - a1 * p + u1;
-        v0 = b1 * y - a1 * q + v1;
-        u1 = b2 * x - a2 * p + u2;
-        v1 = b2 * y - a2 * q + v2;
-        u2 = b3 * x - a3 * p + u3;
-        v2 = b3 * y - a3 * q + v3;
-        u3 = b4 * x - a4 * p;
-        v3 = b4 * y - a4 * q;
-        *xs = p;
-        *ys = q;
+        *xs = b0 * x + u0;
+        *ys = b0 * y + v0;
+        const double nu0 = (c1 * x + u1) - a1 * u0, nv0 = (c1 * y + v1) - a1 * v0;
+        const double nu1 = (c2 * x + u2) - a2 * u0, nv1 = (c2 * y + v2) - a2 * v0;
+        const double nu2 = (c3 * x + u3) - a3 * u0, nv2 = (c3 * y + v3) - a3 * v0;
+        u3 = c4 * x - a4 * u0;
+        v3 = c4 * y - a4 * v0;
+        u0 = nu0, v0 = nv0, u1 = nu1, v1 = nv1, u2 = nu2, v2 = nv2;
     }
     z.u0 = u0, z.u1 = u1, z.u2 = u2, z.u3 = u3;
     z.v0 = v0, z.v1 = v1, z.v2 = v2, z.v3 = v3;

@@ -70,6 +70,27 @@ public:
             FMax = s;
         FLast = s;
     }
+    // A run of samples that all fall in column c, given by its first and
+    // last sample and its lowest and highest values (the earliest where
+    // values tie) with their indices in the series: the same as adding each
+    // of the run in turn. ATimeOf(index) gives a sample's time, asked only
+    // for an extreme the column keeps. The next sample added takes the index
+    // after ALastIndex.
+    template <typename FTimeOf>
+    void AddRunInColumn(std::int64_t c, double AFirstT, double AFirstV, std::size_t AFirstIndex,
+                        double AMinV, std::size_t AMinIndex, double AMaxV, std::size_t AMaxIndex,
+                        double ALastT, double ALastV, std::size_t ALastIndex, FTimeOf&& ATimeOf)
+    {
+        const TSample first{AFirstT, AFirstV, AFirstIndex};
+        if (!FOpen || c != FColumn)
+            StartColumn(c, first);
+        if (AMinV < FMin.V)
+            FMin = {ATimeOf(AMinIndex), AMinV, AMinIndex};
+        if (AMaxV > FMax.V)
+            FMax = {ATimeOf(AMaxIndex), AMaxV, AMaxIndex};
+        FLast = {ALastT, ALastV, ALastIndex};
+        FIndex = ALastIndex + 1;
+    }
     // The points in time order; the builder is empty afterwards.
     QList<QPointF> Take();
     bool KeepsEverySample() const { return FKeepAll; }
@@ -91,9 +112,29 @@ private:
     TSample FFirst{}, FMin{}, FMax{}, FLast{};
 };
 
+// Per block of BlockSize samples of a seance (blocks never straddle the
+// sample store's runs): the lowest and highest X and Y and where in the block
+// they are first reached, the times of its ends, and whether the time never
+// goes back inside it (32 bytes for 64 samples of 40). A block
+// whose first and last samples share a column then adds to the envelope at
+// the cost of one sample: a rebuild for a new width costs per column, not per
+// sample, reading the blocks in order rather than the samples.
+struct TEnvelopeBlocks {
+    static constexpr std::size_t BlockSize = 64;
+    struct TBlock {
+        std::int32_t FirstS, LastS;                  // FS of the first and last sample
+        std::int32_t MinX, MaxX, MinY, MaxY;         // FX and FY extremes
+        std::uint8_t AtMinX, AtMaxX, AtMinY, AtMaxY; // their offsets in the block
+        bool Ordered;                                // FS never decreases in the block
+    };
+    std::vector<TBlock> Blocks; // the complete blocks in order
+};
+TEnvelopeBlocks BuildEnvelopeBlocks(const TZazoList& ASeance);
+
 // The two stabilogram curves of a seance: X(t) and Y(t) in mm against the
-// time since the first sample in seconds, Y moved by AYOffset. One pass over
-// the samples; nothing of them is kept but the envelope points.
+// time since the first sample in seconds, Y moved by AYOffset. Reduced
+// curves take whole blocks (the seance's EnvelopeBlocks) where they lie in
+// one column; nothing of the samples is kept but the envelope points.
 struct TSeanceEnvelope {
     QList<QPointF> X, Y;
 };

@@ -85,29 +85,44 @@ std::array<double, 4> StepState(const TFilter& f)
     return {m[0][4] / m[0][0], m[1][4] / m[1][1], m[2][4] / m[2][2], m[3][4] / m[3][3]};
 }
 
-// One pass of the transposed direct form II over count values of two series
-// at once (two independent recursions keep the processor busy), stepping dir.
-void Run2(const TFilter& f, const std::array<double, 4>& zi, double x0, double y0, double* xs,
-          double* ys, std::ptrdiff_t count, std::ptrdiff_t dir)
+// The transposed direct form II's state for two series filtered at once
+// (two independent recursions keep the processor busy).
+struct TState2 {
+    double u0, u1, u2, u3, v0, v1, v2, v3;
+    TState2(const std::array<double, 4>& zi, double x0, double y0)
+        : u0(zi[0] * x0), u1(zi[1] * x0), u2(zi[2] * x0), u3(zi[3] * x0), v0(zi[0] * y0),
+          v1(zi[1] * y0), v2(zi[2] * y0), v3(zi[3] * y0)
+    {
+    }
+};
+
+// One pass over count values of both series, stepping dir, in place; the
+// state carries on to the next call.
+void Run2(const TFilter& f, TState2& z, double* xs, double* ys, std::ptrdiff_t count,
+          std::ptrdiff_t dir)
 {
-    double u0 = zi[0] * x0, u1 = zi[1] * x0, u2 = zi[2] * x0, u3 = zi[3] * x0;
-    double v0 = zi[0] * y0, v1 = zi[1] * y0, v2 = zi[2] * y0, v3 = zi[3] * y0;
-    const double b0 = f.b[0], b1 = f.b[1], b2 = f.b[2], b3 = f.b[3], b4 = f.b[4];
+    double u0 = z.u0, u1 = z.u1, u2 = z.u2, u3 = z.u3;
+    double v0 = z.v0, v1 = z.v1, v2 = z.v2, v3 = z.v3;
+    const double b0 = f.b[0];
     const double a1 = f.a[1], a2 = f.a[2], a3 = f.a[3], a4 = f.a[4];
+    // The output p = b0·x + u0 substituted into the state updates
+    // (u_k' = b_k+1·x - a_k+1·p + u_k+1), so that each step waits for one
+    // multiplication and one addition rather than for p first.
+    const double c1 = f.b[1] - a1 * b0, c2 = f.b[2] - a2 * b0, c3 = f.b[3] - a3 * b0,
+                 c4 = f.b[4] - a4 * b0;
     for (std::ptrdiff_t i = 0; i < count; ++i, xs += dir, ys += dir) {
         const double x = *xs, y = *ys;
-        const double p = b0 * x + u0, q = b0 * y + v0;
-        u0 = b1 * x - a1 * p + u1;
-        v0 = b1 * y - a1 * q + v1;
-        u1 = b2 * x - a2 * p + u2;
-        v1 = b2 * y - a2 * q + v2;
-        u2 = b3 * x - a3 * p + u3;
-        v2 = b3 * y - a3 * q + v3;
-        u3 = b4 * x - a4 * p;
-        v3 = b4 * y - a4 * q;
-        *xs = p;
-        *ys = q;
+        *xs = b0 * x + u0;
+        *ys = b0 * y + v0;
+        const double nu0 = (c1 * x + u1) - a1 * u0, nv0 = (c1 * y + v1) - a1 * v0;
+        const double nu1 = (c2 * x + u2) - a2 * u0, nv1 = (c2 * y + v2) - a2 * v0;
+        const double nu2 = (c3 * x + u3) - a3 * u0, nv2 = (c3 * y + v3) - a3 * v0;
+        u3 = c4 * x - a4 * u0;
+        v3 = c4 * y - a4 * v0;
+        u0 = nu0, v0 = nv0, u1 = nu1, v1 = nv1, u2 = nu2, v2 = nv2;
     }
+    z.u0 = u0, z.u1 = u1, z.u2 = u2, z.u3 = u3;
+    z.v0 = v0, z.v1 = v1, z.v2 = v2, z.v3 = v3;
 }
 
 } // namespace
@@ -118,23 +133,27 @@ void FiltFilt(const TFilter& AFilter, std::vector<double>& AX, std::vector<doubl
     const std::size_t n = AX.size();
     if (n <= pad || AY.size() != n)
         return;
-    auto extend = [n](const std::vector<double>& d) {
-        std::vector<double> ext(n + 2 * pad);
-        for (std::size_t i = 0; i < pad; ++i) {
-            ext[i] = 2 * d.front() - d[pad - i];
-            ext[pad + n + i] = 2 * d.back() - d[n - 2 - i];
-        }
-        std::copy(d.begin(), d.end(), ext.begin() + pad);
-        return ext;
-    };
-    std::vector<double> ex = extend(AX), ey = extend(AY);
+    // The odd extensions at both ends, filtered in small buffers before and
+    // after the samples, which are filtered in place: the same recursion
+    // over the same values as one extended copy, without the copy.
+    double lx[pad], ly[pad], rx[pad], ry[pad];
+    for (std::size_t i = 0; i < pad; ++i) {
+        lx[i] = 2 * AX.front() - AX[pad - i];
+        ly[i] = 2 * AY.front() - AY[pad - i];
+        rx[i] = 2 * AX.back() - AX[n - 2 - i];
+        ry[i] = 2 * AY.back() - AY[n - 2 - i];
+    }
     const std::array<double, 4> zi = StepState(AFilter);
-    const auto total = static_cast<std::ptrdiff_t>(ex.size());
-    Run2(AFilter, zi, ex.front(), ey.front(), ex.data(), ey.data(), total, 1);
-    Run2(AFilter, zi, ex.back(), ey.back(), ex.data() + total - 1, ey.data() + total - 1, total,
-         -1);
-    std::copy(ex.begin() + pad, ex.begin() + pad + n, AX.begin());
-    std::copy(ey.begin() + pad, ey.begin() + pad + n, AY.begin());
+    const auto sn = static_cast<std::ptrdiff_t>(n), sp = static_cast<std::ptrdiff_t>(pad);
+    TState2 fwd(zi, lx[0], ly[0]);
+    Run2(AFilter, fwd, lx, ly, sp, 1);
+    Run2(AFilter, fwd, AX.data(), AY.data(), sn, 1);
+    Run2(AFilter, fwd, rx, ry, sp, 1);
+    // Backward from the end of the extension; what it makes of the leading
+    // extension is cut off, so it stops at the first sample.
+    TState2 back(zi, rx[pad - 1], ry[pad - 1]);
+    Run2(AFilter, back, rx + pad - 1, ry + pad - 1, sp, -1);
+    Run2(AFilter, back, AX.data() + n - 1, AY.data() + n - 1, sn, -1);
 }
 
 double TWelchPlan::BinFrequency(std::size_t k) const
@@ -200,13 +219,37 @@ void WelchBand(const TWelchPlan& APlan, double ARate, const std::vector<double>&
     // points or more holds those lags without aliasing, so each segment
     // needs a transform of about half the zero-padded length; one transform
     // of nfft points at the end samples the spectrum on the requested bins.
-    // Both axes share every transform: x real, y imaginary.
-    std::size_t M2 = 1;
-    while (M2 < 2 * N - 1)
-        M2 *= 2;
-    const kissfft<double> fft(M2, false), ifft(M2, true), fftM(M, false);
-    std::vector<std::complex<double>> in(M2, 0.0), out(M2);
-    std::vector<double> accX(M2 / 2 + 1, 0.0), accY(M2 / 2 + 1, 0.0);
+    // Both axes share every transform: x real, y imaginary. The segment's
+    // transform of M2 = 2K points (K ≥ N, with no prime factor above 5, the
+    // sizes the library does fastest) is taken as two of K points: the even
+    // bins from the segment, the odd ones from the segment times
+    // exp(-2πij/M2).
+    std::size_t K = N;
+    auto smooth = [](std::size_t v) {
+        for (std::size_t p : {2, 3, 5})
+            while (v % p == 0)
+                v /= p;
+        return v == 1;
+    };
+    while (!smooth(K))
+        ++K;
+    const std::size_t M2 = 2 * K;
+    const kissfft<double> fftK(K, false), ifft(M2, true), fftM(M, false);
+    std::vector<std::complex<double>> tw(N);
+    for (std::size_t j = 0; j < N; ++j)
+        tw[j] = std::polar(1.0, -2 * std::numbers::pi * static_cast<double>(j) / M2);
+    std::vector<std::complex<double>> inE(K, 0.0), inO(K, 0.0), outE(K), outO(K);
+    std::vector<double> accX(K + 1, 0.0), accY(K + 1, 0.0);
+    // With Z = X + iY, X(k) = (Z(k) + conj Z(-k)) / 2 and iY(k) =
+    // (Z(k) - conj Z(-k)) / 2: a real sequence's power is even in frequency,
+    // so half the bins suffice. The squares are written out, as std::norm may
+    // go through a square root.
+    auto add = [&](std::size_t k, std::complex<double> a, std::complex<double> b) {
+        const double sr = a.real() + b.real(), si = a.imag() - b.imag();
+        const double dr = a.real() - b.real(), di = a.imag() + b.imag();
+        accX[k] += sr * sr + si * si;
+        accY[k] += dr * dr + di * di;
+    };
     for (std::size_t s = 0; s < APlan.segments; ++s) {
         const double* x = AX.data() + s * step;
         const double* y = AY.data() + s * step;
@@ -223,17 +266,20 @@ void WelchBand(const TWelchPlan& APlan, double ARate, const std::vector<double>&
         const double kx = sjj > 0 ? tx / sjj : 0, ky = sjj > 0 ? ty / sjj : 0;
         for (std::size_t j = 0; j < N; ++j) {
             const double d = j - jc;
-            in[j] = std::complex<double>(w[j] * (x[j] - mx - kx * d), w[j] * (y[j] - my - ky * d));
+            inE[j] = std::complex<double>(w[j] * (x[j] - mx - kx * d), w[j] * (y[j] - my - ky * d));
+            inO[j] = inE[j] * tw[j];
         }
-        fft.transform(in.data(), out.data());
-        // A real sequence's power is even in frequency: half the bins suffice.
-        for (std::size_t k = 0; k <= M2 / 2; ++k) {
-            const std::complex<double> zk = out[k];
-            const std::complex<double> zm = std::conj(out[(M2 - k) % M2]);
-            accX[k] += std::norm(zk + zm);
-            accY[k] += std::norm(zk - zm);
-        }
+        fftK.transform(inE.data(), outE.data());
+        fftK.transform(inO.data(), outO.data());
+        // Bin k of M2 and its mirror M2 - k: even k = 2q from outE[q] and
+        // outE[K - q], odd k = 2q + 1 from outO[q] and outO[K - 1 - q].
+        add(0, outE[0], outE[0]);
+        for (std::size_t q = 1; 2 * q <= K; ++q)
+            add(2 * q, outE[q], outE[K - q]);
+        for (std::size_t q = 0; 2 * q + 1 <= K; ++q)
+            add(2 * q + 1, outO[q], outO[K - 1 - q]);
     }
+    std::vector<std::complex<double>> in(M2, 0.0), out(M2);
     // Summed autocorrelations of each axis (real and even), then the spectrum
     // on the nfft grid. Each axis on its own here: a quiet axis must not pick
     // up the other's rounding.
@@ -421,35 +467,47 @@ TMeasures ComputeMeasures(const TZazoList& ASeance)
     if (n == 0)
         return m;
 
-    std::vector<double> x(n), y(n), t(n);
+    // One pass over the store: coordinates, sums, extremes, the path length
+    // (each sum in sample order, as the definitions read), and whether the
+    // stamps are the uniform grid the spectra need, so that the time stamps
+    // are only kept when they must be resampled.
+    const double t0 = ASeance.Items(0)->FT;
+    const double T = (ASeance.Items(static_cast<int>(n) - 1)->FT - t0) * 86400.0;
+    const bool timed = n >= 2 && T > 0;
+    const double fs = timed ? (static_cast<double>(n) - 1) / T : 0;
+    std::vector<double> x(n), y(n);
+    const double dn = static_cast<double>(n);
+    double sx = 0, sy = 0, L = 0;
+    double minX = ASeance.Items(0)->FX / 1000.0, maxX = minX;
+    double minY = ASeance.Items(0)->FY / 1000.0, maxY = minY;
+    bool ordered = true, uniform = timed;
     {
         std::size_t i = 0;
-        double t0 = 0;
+        double prevT = 0, prevX = 0, prevY = 0;
         ASeance.ForEachRun([&](const TZazoData* p, std::size_t cnt) {
-            if (i == 0)
-                t0 = p[0].FT;
             for (std::size_t j = 0; j < cnt; ++j, ++i) {
-                x[i] = p[j].FX / 1000.0;
-                y[i] = p[j].FY / 1000.0;
-                t[i] = (p[j].FT - t0) * 86400.0;
+                const double xi = p[j].FX / 1000.0, yi = p[j].FY / 1000.0;
+                const double ti = (p[j].FT - t0) * 86400.0;
+                x[i] = xi;
+                y[i] = yi;
+                sx += xi;
+                sy += yi;
+                minX = std::min(minX, xi);
+                maxX = std::max(maxX, xi);
+                minY = std::min(minY, yi);
+                maxY = std::max(maxY, yi);
+                if (i > 0) {
+                    L += std::sqrt((xi - prevX) * (xi - prevX) + (yi - prevY) * (yi - prevY));
+                    ordered = ordered && ti >= prevT;
+                }
+                // Stamps within 10 µs of the grid are the grid (as Resample).
+                uniform = uniform && std::fabs(ti - i / fs) <= 1e-5;
+                prevT = ti;
+                prevX = xi;
+                prevY = yi;
             }
         });
     }
-    const double dn = static_cast<double>(n);
-    const double T = t[n - 1] - t[0];
-
-    double sx = 0, sy = 0, minX = x[0], maxX = x[0], minY = y[0], maxY = y[0], L = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        sx += x[i];
-        sy += y[i];
-        minX = std::min(minX, x[i]);
-        maxX = std::max(maxX, x[i]);
-        minY = std::min(minY, y[i]);
-        maxY = std::max(maxY, y[i]);
-    }
-    for (std::size_t i = 1; i < n; ++i)
-        L += std::sqrt((x[i] - x[i - 1]) * (x[i] - x[i - 1]) +
-                       (y[i] - y[i - 1]) * (y[i] - y[i - 1]));
     const double mx = sx / dn, my = sy / dn;
     double sxx = 0, syy = 0, sxy = 0, md = 0, sway = 0;
     double px = x[0] - mx, py = y[0] - my;
@@ -473,9 +531,8 @@ TMeasures ComputeMeasures(const TZazoList& ASeance)
     m.covXY = sxy;
     m.rangeX = maxX - minX;
     m.rangeY = maxY - minY;
-    const bool timed = n >= 2 && T > 0;
     if (timed) {
-        m.rate = (dn - 1) / T;
+        m.rate = fs;
         m.swayAreaPerSecond = sway / (2 * T);
         if (md > 0)
             m.meanFrequency = L / (2 * std::numbers::pi * md * T);
@@ -488,16 +545,29 @@ TMeasures ComputeMeasures(const TZazoList& ASeance)
     // Spectral measures.
     if (n < 16 || !timed)
         return m;
-    const double fs = *m.rate;
-    if (!dsp::Resample(t, fs, x, y))
+    if (!ordered)
         return m;
-    double cx = 0, cy = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        cx += x[i];
-        cy += y[i];
+    // On the uniform grid the samples stay as they are, and so does their
+    // mean.
+    double cx = mx, cy = my;
+    if (!uniform) {
+        std::vector<double> t(n);
+        std::size_t i = 0;
+        ASeance.ForEachRun([&](const TZazoData* p, std::size_t cnt) {
+            for (std::size_t j = 0; j < cnt; ++j, ++i)
+                t[i] = (p[j].FT - t0) * 86400.0;
+        });
+        if (!dsp::Resample(t, fs, x, y))
+            return m;
+        cx = 0;
+        cy = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            cx += x[k];
+            cy += y[k];
+        }
+        cx /= dn;
+        cy /= dn;
     }
-    cx /= dn;
-    cy /= dn;
     for (std::size_t i = 0; i < n; ++i) {
         x[i] -= cx;
         y[i] -= cy;

@@ -147,6 +147,7 @@ int TZazoList::Store(qint32 W, qint32 X, qint32 Y, qint32 RX, qint32 RY, TDateTi
     FList.push_back(d);
     FValuesIsCalced = false;
     FMeasures.reset();
+    FEnvelopeBlocks.reset();
     return Count() - 1;
 }
 
@@ -181,6 +182,7 @@ void TZazoList::Delete(int Index)
     FList.erase(static_cast<std::size_t>(Index));
     FValuesIsCalced = false;
     FMeasures.reset();
+    FEnvelopeBlocks.reset();
 }
 
 void TZazoList::Clear()
@@ -190,6 +192,7 @@ void TZazoList::Clear()
     FList.clear();
     FValuesIsCalced = false;
     FMeasures.reset();
+    FEnvelopeBlocks.reset();
 }
 
 void TZazoList::Assign(const TZazoList* Source)
@@ -214,6 +217,7 @@ void TZazoList::Assign(const TZazoList* Source)
     });
     FValuesIsCalced = false;
     FMeasures.reset();
+    FEnvelopeBlocks.reset();
 }
 
 bool TZazoList::LoadFromTextFile(const QString& AFileName)

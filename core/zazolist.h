@@ -24,6 +24,7 @@ class TReader;
 class TWriter;
 class TZazoProcedure;
 struct TMeasures;
+struct TEnvelopeBlocks;
 
 struct TZazoData {
     TDateTime FT = 0; // local date-time the sample was added
@@ -77,6 +78,9 @@ public:
     // The standard measures (measures.h), computed on first use and kept
     // until the samples change.
     const TMeasures& Measures() const;
+    // Extremes per block of samples for the stabilogram's envelopes
+    // (envelope.h), built on first use and kept until the samples change.
+    const TEnvelopeBlocks& EnvelopeBlocks() const;
 
     // Procedure file block (names and values after the unnamed start time).
     bool Read(TReader* AReader, qint64 ALimit);
@@ -144,6 +148,7 @@ private:
     QList<float> FValueData;
     bool FValuesIsCalced = false;
     mutable std::shared_ptr<const TMeasures> FMeasures;
+    mutable std::shared_ptr<const TEnvelopeBlocks> FEnvelopeBlocks;
     TDateTime FStartTime = 0;
     bool FOpenEyes = false;
     TStandFeetType FStandFeet = sftUSA;

@@ -167,6 +167,100 @@ private slots:
         }
     }
 
+    // A seance's curves take whole blocks of samples where a block lies in
+    // one column: at and around the block edges they must still hold exactly
+    // what a sample-by-sample reading of each column holds.
+    void seanceMatchesBruteForce_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("samples");
+        QTest::addColumn<double>("left");
+        QTest::addColumn<double>("width");
+
+        // 64 samples of 10 ms per column: column edges fall on block edges,
+        // or one sample after them.
+        QTest::newRow("column edges on block edges") << "random" << 64 * 1000 << 0.0 << 1000.0;
+        QTest::newRow("column edges a sample after block edges")
+            << "random" << 64 * 1000 << 1.0 / 64 << 1000.0;
+        QTest::newRow("extremes on the first and last sample of blocks")
+            << "block edges" << 64 * 900 + 5 << 3.25 << 170.0;
+        QTest::newRow("equal extremes in every block (the earliest is kept)")
+            << "ties" << 64 * 700 << 0.0 << 90.0;
+        QTest::newRow("a spike on a block's last sample") << "spike63" << 64 * 800 << 0.0 << 300.0;
+        QTest::newRow("clock going back inside blocks") << "back" << 64 * 800 << 0.0 << 400.0;
+        QTest::newRow("partial last block") << "random" << 64 * 500 + 37 << 0.5 << 120.0;
+        QTest::newRow("half a block per column") << "random" << 64 * 300 << 0.0 << 64 * 300 / 32.0;
+    }
+
+    void seanceMatchesBruteForce()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, samples);
+        QFETCH(double, left);
+        QFETCH(double, width);
+        std::mt19937 rng(777);
+        TZazoList z;
+        const TDateTime start = 46000.5;
+        for (int i = 0; i < samples; ++i) {
+            const int o = i % 64;
+            int x = std::uniform_int_distribution<int>(-90000, 90000)(rng);
+            int y = std::uniform_int_distribution<int>(-90000, 90000)(rng);
+            double ms = i * 10.0;
+            if (kind == QLatin1String("block edges")) {
+                x = o == 0 ? -95000 - (i / 64) % 5 : o == 63 ? 95000 + (i / 64) % 3 : x;
+                y = o == 63 ? -95000 : o == 0 ? 95000 : y;
+            } else if (kind == QLatin1String("ties")) {
+                x = o == 5 || o == 60 ? -1000 : o == 0 || o == 63 ? 1000 : o % 7;
+                y = o % 2 ? 500 : -500;
+            } else if (kind == QLatin1String("spike63")) {
+                x = i == 64 * 400 + 63 ? 99000 : 10;
+                y = i == 64 * 401 + 63 ? -99000 : -10;
+            } else if (kind == QLatin1String("back") && o == 20 && (i / 64) % 3 == 0) {
+                ms -= 500; // a stamp half a second early, then on again
+            }
+            z.AddStamped(70000, x, y, start + ms / MSecsPerDay);
+        }
+        QCOMPARE(z.Count(), samples);
+        std::vector<double> t, vx, vy;
+        for (int i = 0; i < samples; ++i) {
+            t.push_back(z.Items(i)->FS / 1000.0);
+            vx.push_back(z.Items(i)->FX / 1000.0);
+            vy.push_back(z.Items(i)->FY / 1000.0 - 3.0);
+        }
+        const double tMax = t.back();
+        const TEnvelopeGrid grid = TEnvelopeGrid::ForAxis(0, tMax, left, width);
+        const TSeanceEnvelope e = BuildSeanceEnvelope(z, grid, -3.0);
+
+        // Brute force over runs of samples in one column, in sample order.
+        auto expect = [&](const std::vector<double>& v) {
+            QList<QPointF> r;
+            for (std::size_t a = 0; a < t.size();) {
+                const qint64 c = ColumnOf(t[a], 0, tMax, left, width);
+                std::size_t b = a, lo = a, hi = a;
+                while (b < t.size() && ColumnOf(t[b], 0, tMax, left, width) == c) {
+                    if (v[b] < v[lo])
+                        lo = b;
+                    if (v[b] > v[hi])
+                        hi = b;
+                    ++b;
+                }
+                std::vector<std::size_t> keep = {a, lo, hi, b - 1};
+                std::sort(keep.begin(), keep.end());
+                keep.erase(std::unique(keep.begin(), keep.end()), keep.end());
+                for (std::size_t k : keep)
+                    r.append(QPointF(t[k], v[k]));
+                a = b;
+            }
+            return r;
+        };
+        const QList<QPointF> wantX = expect(vx), wantY = expect(vy);
+        QVERIFY(wantX.size() <= samples / 4); // reduced: the blocks were used
+        QCOMPARE(e.X, wantX);
+        QCOMPARE(e.Y, wantY);
+        // Built again from the kept blocks: the same.
+        QCOMPARE(BuildSeanceEnvelope(z, grid, -3.0).X, wantX);
+    }
+
     // The same builder serves a second grid: nothing of the first is kept.
     void takeLeavesTheBuilderEmpty()
     {

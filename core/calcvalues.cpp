@@ -87,7 +87,8 @@ void TZazoList::CalcValues()
     // rounded exactly as alone); the sums then run in sample order, so every
     // result is the same as a plain loop's.
     constexpr std::size_t B = 256;
-    alignas(32) double xs[B + 1], ys[B + 1];
+    // xs[0], ys[0]: the sample before the block (none before the first).
+    alignas(32) double xs[B + 1] = {}, ys[B + 1] = {};
     alignas(32) qint32 fx[B], fy[B];
     auto loadBlock = [&](const TZazoData* p, std::size_t cnt) {
         for (std::size_t i = 0; i < cnt; ++i) {

@@ -52,7 +52,7 @@ TfdlgManEdit::TfdlgManEdit(QWidget* AOwner) : TfdlgBaseEx(AOwner, QStringLiteral
     Label8->setObjectName(QStringLiteral("Label8"));
     DateTimePicker2 = new QDateTimeEdit(pnPacient);
     DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
-    DateTimePicker2->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    DateTimePicker2->setDisplayFormat(ShortDateFormat());
     DateTimePicker2->setCalendarPopup(true);
     // Day counts below 0 would turn the time of day around.
     DateTimePicker2->setMinimumDate(QDate(1899, 12, 30));

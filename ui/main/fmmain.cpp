@@ -7,6 +7,7 @@
 #include "app/settingsfile.h"
 #include "app/widgets/servicekey.h"
 #include "base/clock.h"
+#include "base/datetime.h"
 #include "base/draw.h"
 #include "core/procedure.h"
 #include "core/settings.h"
@@ -81,7 +82,7 @@ QDateEdit* DatePicker(QWidget* parent)
 {
     auto* d = new QDateEdit(parent);
     d->setCalendarPopup(true);
-    d->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    d->setDisplayFormat(ShortDateFormat());
     d->setMinimumDate(QDate(1899, 12, 30));
     return d;
 }

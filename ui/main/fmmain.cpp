@@ -300,6 +300,11 @@ void TFmMain::BuildControls()
     Label13 = new QLabel(QStringLiteral("Методика"), pnSeance);
     ComboBox2 = new QComboBox(pnSeance);
     ComboBox2->addItems({QStringLiteral("Тест Ромберга"), QStringLiteral("Универсальная")});
+    // Nothing reads the choice yet; say so rather than let it look effective.
+    const QString noEffect = QStringLiteral("Выбор методики пока ни на что не влияет: запись, "
+                                            "расчёт и отчёт от него не зависят.");
+    Label13->setToolTip(noEffect);
+    ComboBox2->setToolTip(noEffect);
     CheckBox1 = new QCheckBox(QStringLiteral("Глаза открыты"), pnSeance);
     Label15 = new QLabel(QStringLiteral("Время сеанса"), pnSeance);
     edSeance = new QLineEdit(QStringLiteral("60"), pnSeance);

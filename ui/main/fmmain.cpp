@@ -389,6 +389,14 @@ void TFmMain::BuildControls()
     StatusPanel0 = new QLabel(this);
     StatusPanel0->setMinimumWidth(200);
     statusBar()->addWidget(StatusPanel0);
+    StatusDemo = new QLabel(QStringLiteral("Демо: платформа отключена, сеанс записывается мышью"),
+                            this);
+    StatusDemo->setObjectName(QStringLiteral("StatusDemo"));
+    QPalette demoPal = StatusDemo->palette();
+    demoPal.setColor(QPalette::WindowText, QColor(170, 0, 0));
+    StatusDemo->setPalette(demoPal);
+    StatusDemo->setVisible(false);
+    statusBar()->addWidget(StatusDemo);
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(100);
@@ -457,6 +465,8 @@ void TFmMain::FormCreate()
         lay->setContentsMargins(0, 0, 0, 0);
         lay->addWidget(fmAbout);
         fmAbout->hide();
+        if (QCheckBox* demo = shell::AboutDemoBox(fmAbout))
+            connect(demo, &QCheckBox::toggled, StatusDemo, &QWidget::setVisible);
     }
     fclsCalcRes = CreatePageForm<TfclsCalcRes>(TabSheet3);
     if (fclsCalcRes) {

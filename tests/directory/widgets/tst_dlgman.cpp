@@ -44,6 +44,7 @@ private slots:
     void shortcutsOfTheMenu();
     void cellsDrawn();
     void exitApplicationCancels();
+    void namesakesToldApartByBirthday();
 
 private:
     // The directory as the file holds it: "text|note|birthday" per entry.
@@ -474,3 +475,35 @@ void TstDlgMan::exitApplicationCancels()
 
 QTEST_MAIN(TstDlgMan)
 #include "tst_dlgman.moc"
+
+// Two people of the same name: the birthday, in its own column between the
+// name and the note, tells them apart. Doctors are kept without one.
+void TstDlgMan::namesakesToldApartByBirthday()
+{
+    const int second = FList->Add(QStringLiteral("Борисов Б."), false, Day(1955, 11, 30));
+    FList->Items(second)->WriteText(QStringLiteral("Борисов Борис"));
+    TfdlgMan dialog;
+    dialog.SetParam(FList.get(), false, QString(), 0);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.Cells(3, 0), QStringLiteral("Дата рождения"));
+    QCOMPARE(Column(dialog, 1),
+             QStringList({"абрамова Анна", "Борисов Борис", "Борисов Борис", "Яковлев Яков"}));
+    QCOMPARE(Column(dialog, 3),
+             QStringList({"01.01.1980", "02.02.1990", "30.11.1955", "03.03.1970"}));
+    // On the screen: right of the name, left of the note.
+    const QHeaderView* header = dialog.sg->horizontalHeader();
+    QVERIFY(!dialog.sg->isColumnHidden(2));
+    QVERIFY(header->sectionViewportPosition(2) > header->sectionViewportPosition(0));
+    QVERIFY(header->sectionViewportPosition(2) < header->sectionViewportPosition(1));
+    // The caption and the dates whole.
+    QVERIFY(dialog.sg->columnWidth(2) >
+            header->fontMetrics().horizontalAdvance(QStringLiteral("Дата рождения")) + 4);
+    QVERIFY(dialog.sg->columnWidth(2) >
+            dialog.sg->fontMetrics().horizontalAdvance(QStringLiteral("30.11.1955")) + 4);
+    Grab(&dialog, QStringLiteral("fdlgMan_namesakes"));
+
+    dialog.SetParam(FList.get(), true, QString(), 0);
+    QVERIFY(dialog.sg->isColumnHidden(2));
+    QCOMPARE(Column(dialog, 3), QStringList({""}));
+}

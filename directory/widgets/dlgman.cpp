@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QBoxLayout>
 #include <QCollator>
 #include <QEvent>
 #include <QGuiApplication>
@@ -16,11 +17,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <tuple>
 #include <cmath>
 
 namespace kelvor {
@@ -174,6 +177,24 @@ TfdlgMan::TfdlgMan(QWidget* AOwner) : TfdlgBaseEx(AOwner, QStringLiteral("fdlgMa
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         sg->addAction(a);
         popGrid->addAction(a);
+    }
+    // The same commands as buttons, for an operator who never right-clicks.
+    auto* commands = static_cast<QBoxLayout*>(_Panel1->layout());
+    int at = 0;
+    for (auto [button, action, name] : {std::tuple{&btnAdd, pmiAdd, "btnAdd"},
+                                        std::tuple{&btnChn, pmiChn, "btnChn"},
+                                        std::tuple{&btnDel, pmiDel, "btnDel"}}) {
+        *button = new QPushButton(action->text(), _Panel1);
+        (*button)->setObjectName(QLatin1String(name));
+        (*button)->setAutoDefault(false);
+        (*button)->setToolTip(action->text() + QStringLiteral(" (") +
+                              action->shortcut().toString(QKeySequence::NativeText) +
+                              QLatin1Char(')'));
+        (*button)->setFixedHeight(25);
+        commands->insertWidget(at++, *button);
+        connect(*button, &QPushButton::clicked, action, &QAction::trigger);
+        connect(action, &QAction::changed, *button,
+                [b = *button, action] { b->setEnabled(action->isEnabled()); });
     }
     connect(pmiAdd, &QAction::triggered, this, &TfdlgMan::pmiAddClick);
     connect(pmiChn, &QAction::triggered, this, &TfdlgMan::pmiChnClick);

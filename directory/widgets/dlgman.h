@@ -30,6 +30,10 @@ public:
     QAction* pmiAdd;
     QAction* pmiChn;
     QAction* pmiDel;
+    // The menu's commands as buttons beside OK.
+    QPushButton* btnAdd;
+    QPushButton* btnChn;
+    QPushButton* btnDel;
 
     TManList* FList = nullptr;
     bool FDoctor = false;

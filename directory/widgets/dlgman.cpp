@@ -145,8 +145,8 @@ TfdlgMan::TfdlgMan(QWidget* AOwner) : TfdlgBaseEx(AOwner, QStringLiteral("fdlgMa
     sg->setColumnWidth(1, 249);
     // The birthday tells namesakes apart; shown between the name and the
     // note, kept last in the grid's own order.
-    sg->setColumnWidth(
-        2, header->fontMetrics().horizontalAdvance(QStringLiteral("Дата рождения")) + 12);
+    sg->setColumnWidth(2, header->fontMetrics().horizontalAdvance(QStringLiteral("Дата рождения")) +
+                              12);
     header->moveSection(2, 1);
     QHeaderView* rows = sg->verticalHeader();
     rows->setSectionsClickable(false);
@@ -181,9 +181,9 @@ TfdlgMan::TfdlgMan(QWidget* AOwner) : TfdlgBaseEx(AOwner, QStringLiteral("fdlgMa
     // The same commands as buttons, for an operator who never right-clicks.
     auto* commands = static_cast<QBoxLayout*>(_Panel1->layout());
     int at = 0;
-    for (auto [button, action, name] : {std::tuple{&btnAdd, pmiAdd, "btnAdd"},
-                                        std::tuple{&btnChn, pmiChn, "btnChn"},
-                                        std::tuple{&btnDel, pmiDel, "btnDel"}}) {
+    for (auto [button, action, name] :
+         {std::tuple{&btnAdd, pmiAdd, "btnAdd"}, std::tuple{&btnChn, pmiChn, "btnChn"},
+          std::tuple{&btnDel, pmiDel, "btnDel"}}) {
         *button = new QPushButton(action->text(), _Panel1);
         (*button)->setObjectName(QLatin1String(name));
         (*button)->setAutoDefault(false);

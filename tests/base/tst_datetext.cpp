@@ -24,9 +24,9 @@ private slots:
         QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << "dd.MM.yyyy"
                                 << "13.12.2026|05.03.1947";
         // Two-digit years would lose the century of a birthday.
-        QTest::newRow("US English") << QLocale(QLocale::English, QLocale::UnitedStates)
-                                    << "M/d/yyyy"
-                                    << "12/13/2026|3/5/1947";
+        QTest::newRow("US English")
+            << QLocale(QLocale::English, QLocale::UnitedStates) << "M/d/yyyy"
+            << "12/13/2026|3/5/1947";
         // No locale set: not the C locale's "13 Dec 2026".
         QTest::newRow("C") << QLocale::c() << "dd.MM.yyyy"
                            << "13.12.2026|05.03.1947";

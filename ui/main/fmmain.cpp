@@ -389,8 +389,8 @@ void TFmMain::BuildControls()
     StatusPanel0 = new QLabel(this);
     StatusPanel0->setMinimumWidth(200);
     statusBar()->addWidget(StatusPanel0);
-    StatusDemo = new QLabel(QStringLiteral("Демо: платформа отключена, сеанс записывается мышью"),
-                            this);
+    StatusDemo =
+        new QLabel(QStringLiteral("Демо: платформа отключена, сеанс записывается мышью"), this);
     StatusDemo->setObjectName(QStringLiteral("StatusDemo"));
     QPalette demoPal = StatusDemo->palette();
     demoPal.setColor(QPalette::WindowText, QColor(170, 0, 0));

@@ -374,8 +374,8 @@ private slots:
             QVERIFY(p.fm->ReadBtn->isChecked());
             QVERIFY(p.Ticked(0));
             QVERIFY2(p.History()->count() >= seen,
-                     qPrintable(QStringLiteral("poll %1: %2 lines").arg(poll).arg(
-                         p.History()->count())));
+                     qPrintable(
+                         QStringLiteral("poll %1: %2 lines").arg(poll).arg(p.History()->count())));
         }
     }
 

@@ -171,8 +171,8 @@ private slots:
         QTest::addColumn<QString>("format");
         QTest::newRow("no locale") << QLocale::c() << "dd.MM.yyyy";
         QTest::newRow("Russian") << QLocale(QLocale::Russian, QLocale::Russia) << "dd.MM.yyyy";
-        QTest::newRow("US English") << QLocale(QLocale::English, QLocale::UnitedStates)
-                                    << "M/d/yyyy";
+        QTest::newRow("US English")
+            << QLocale(QLocale::English, QLocale::UnitedStates) << "M/d/yyyy";
     }
 
     void datesInTheOneForm()

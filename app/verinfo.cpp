@@ -2,6 +2,8 @@
 
 #include "versionblock.h"
 
+#include "base/datetime.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
@@ -250,7 +252,7 @@ QString GetVersionTextOf(const QString& AFileName, bool AWithDate)
         if (AWithDate) {
             QString date = info.GetFileInfo(vikDateBuild);
             if (date.isEmpty())
-                date = QFileInfo(AFileName).lastModified().toString(QStringLiteral("dd.MM.yyyy"));
+                date = DateText(QFileInfo(AFileName).lastModified().date());
             result += QStringLiteral(" (") + date + QLatin1Char(')');
         }
     } catch (...) {

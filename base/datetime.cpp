@@ -1,5 +1,7 @@
 #include "datetime.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace kelvor {
@@ -45,6 +47,28 @@ QDateTime DateTimeToQt(TDateTime value)
         day = day.addDays(1);
     }
     return QDateTime(day, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+}
+
+QLocale DisplayLocale()
+{
+    const QLocale locale;
+    if (locale.language() == QLocale::C)
+        return QLocale(QLocale::Russian, QLocale::Russia);
+    return locale;
+}
+
+QString ShortDateFormat()
+{
+    QString format = DisplayLocale().dateFormat(QLocale::ShortFormat);
+    // "yy" alone (not part of "yyyy") becomes "yyyy".
+    static const QRegularExpression twoDigitYear(QStringLiteral("(?<!y)yy(?!y)"));
+    format.replace(twoDigitYear, QStringLiteral("yyyy"));
+    return format;
+}
+
+QString DateText(const QDate& d)
+{
+    return d.isValid() ? DisplayLocale().toString(d, ShortDateFormat()) : QString();
 }
 
 } // namespace kelvor

@@ -3,6 +3,8 @@
 // the time of day as the fraction, in a double.
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
+#include <QString>
 
 namespace kelvor {
 
@@ -15,5 +17,12 @@ TDateTime DateTimeFromQt(const QDateTime& dt);
 QDateTime DateTimeToQt(TDateTime value);
 TDateTime DateFromQt(const QDate& d);
 QDate DateToQt(TDateTime value);
+
+// Every date the program shows, in a field or a label, in one form: the
+// locale's short date format with a four-digit year (a birthday needs the
+// century). Without a locale of its own (C, POSIX) the program is Russian.
+QLocale DisplayLocale();
+QString ShortDateFormat();
+QString DateText(const QDate& d);
 
 } // namespace kelvor

@@ -1,6 +1,7 @@
 #include "manlist.h"
 
 #include "base/datafolder.h"
+#include "base/datetime.h"
 #include "persist/errors.h"
 #include "persist/floattext.h"
 
@@ -164,8 +165,7 @@ int TManList::Add(const QString& text, bool doctor, TDateTime birthday)
         return found;
     QString newText = text;
     if (birthday > 0 && sameName >= 0)
-        newText +=
-            QLatin1Char(' ') + QLocale().toString(ManDateToQt(birthday), QLocale::ShortFormat);
+        newText += QLatin1Char(' ') + DateText(ManDateToQt(birthday));
     const int index = AddName(QString(), &TManItem::ClassInfo);
     TManItem* item = GetItem(index);
     item->WriteText(newText);

@@ -156,6 +156,10 @@ TfmAbout::TfmAbout(QWidget* AOwner) : QWidget(AOwner)
     cbxDemoData = new QCheckBox(QStringLiteral("Демо"), this);
     cbxDemoData->setObjectName(QStringLiteral("cbxDemoData"));
     cbxDemoData->setChecked(false);
+    // Opening the page must not put the keyboard on the box (one Space would
+    // switch the platform off): the page itself takes the focus that the
+    // tab switch hands in, and Tab goes on to the box.
+    setFocusPolicy(Qt::TabFocus);
     grid->addWidget(cbxDemoData, 7, 1);
 
     auto* credits = NewLabel(this, "Label4",

@@ -262,7 +262,10 @@ bool TfmUSBZazo::GetZazo(bool)
         return false;
     QListWidgetItem* item = DevListBox->item(found);
     FZazoName = item->text();
-    if (!FAlreadyRead) {
+    // Until the platform delivers, every poll comes here; one already
+    // selected and ticked is left as it is: going through the click again
+    // would empty the history each time (read errors then flash by).
+    if (!FAlreadyRead && (DevListBox->currentRow() != found || item->checkState() != Qt::Checked)) {
         SelectEntry(found);
         item->setCheckState(Qt::Checked);
         DevListBoxClick();

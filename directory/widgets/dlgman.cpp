@@ -2,12 +2,14 @@
 
 #include "dlgmanedit.h"
 
+#include "base/datetime.h"
 #include "base/prompt.h"
 #include "widgets/windowservices.h"
 #include "base/draw.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QBoxLayout>
 #include <QCollator>
 #include <QEvent>
 #include <QGuiApplication>
@@ -15,11 +17,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <tuple>
 #include <cmath>
 
 namespace kelvor {
@@ -121,7 +125,7 @@ TfdlgMan::TfdlgMan(QWidget* AOwner) : TfdlgBaseEx(AOwner, QStringLiteral("fdlgMa
     sg->setHorizontalHeader(new TManHeader(Qt::Horizontal, this, sg));
     sg->setVerticalHeader(new TManHeader(Qt::Vertical, this, sg));
     sg->setItemDelegate(new TManCellDelegate(this, sg));
-    sg->setColumnCount(2);
+    sg->setColumnCount(3);
     sg->setRowCount(1);
     sg->setFrameShape(QFrame::NoFrame);
     sg->setShowGrid(false);
@@ -139,6 +143,11 @@ TfdlgMan::TfdlgMan(QWidget* AOwner) : TfdlgBaseEx(AOwner, QStringLiteral("fdlgMa
     header->setFixedHeight(18);
     sg->setColumnWidth(0, 187);
     sg->setColumnWidth(1, 249);
+    // The birthday tells namesakes apart; shown between the name and the
+    // note, kept last in the grid's own order.
+    sg->setColumnWidth(2, header->fontMetrics().horizontalAdvance(QStringLiteral("Дата рождения")) +
+                              12);
+    header->moveSection(2, 1);
     QHeaderView* rows = sg->verticalHeader();
     rows->setSectionsClickable(false);
     rows->setHighlightSections(false);
@@ -168,6 +177,24 @@ TfdlgMan::TfdlgMan(QWidget* AOwner) : TfdlgBaseEx(AOwner, QStringLiteral("fdlgMa
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         sg->addAction(a);
         popGrid->addAction(a);
+    }
+    // The same commands as buttons, for an operator who never right-clicks.
+    auto* commands = static_cast<QBoxLayout*>(_Panel1->layout());
+    int at = 0;
+    for (auto [button, action, name] :
+         {std::tuple{&btnAdd, pmiAdd, "btnAdd"}, std::tuple{&btnChn, pmiChn, "btnChn"},
+          std::tuple{&btnDel, pmiDel, "btnDel"}}) {
+        *button = new QPushButton(action->text(), _Panel1);
+        (*button)->setObjectName(QLatin1String(name));
+        (*button)->setAutoDefault(false);
+        (*button)->setToolTip(action->text() + QStringLiteral(" (") +
+                              action->shortcut().toString(QKeySequence::NativeText) +
+                              QLatin1Char(')'));
+        (*button)->setFixedHeight(25);
+        commands->insertWidget(at++, *button);
+        connect(*button, &QPushButton::clicked, action, &QAction::trigger);
+        connect(action, &QAction::changed, *button,
+                [b = *button, action] { b->setEnabled(action->isEnabled()); });
     }
     connect(pmiAdd, &QAction::triggered, this, &TfdlgMan::pmiAddClick);
     connect(pmiChn, &QAction::triggered, this, &TfdlgMan::pmiChnClick);
@@ -217,17 +244,24 @@ void TfdlgMan::SetParam(TManList* AList, bool ADoctor, const QString& AText, TDa
     sg->setRowCount(dataRows);
     sg->setHorizontalHeaderItem(0, new QTableWidgetItem(QStringLiteral("ФИО")));
     sg->setHorizontalHeaderItem(1, new QTableWidgetItem(QStringLiteral("Дополнительно")));
+    sg->setHorizontalHeaderItem(2, new QTableWidgetItem(QStringLiteral("Дата рождения")));
+    // Doctors are kept without birthday.
+    sg->setColumnHidden(2, ADoctor);
     FRowItems.fill(nullptr, dataRows);
     for (int r = 0; r < dataRows; ++r) {
         sg->setVerticalHeaderItem(r, new QTableWidgetItem(QString()));
         sg->setItem(r, 0, new QTableWidgetItem(QString()));
         sg->setItem(r, 1, new QTableWidgetItem(QString()));
+        sg->setItem(r, 2, new QTableWidgetItem(QString()));
     }
     for (int i = 0; i < entries.size(); ++i) {
         auto* man = static_cast<TManItem*>(entries.at(i).Item);
         sg->verticalHeaderItem(i)->setText(QString::number(i + 1) + QStringLiteral(". "));
         sg->item(i, 0)->setText(man->Text());
         sg->item(i, 1)->setText(man->Note());
+        // Below 1000 days: no birthday stored.
+        if (man->Birthday() >= 1000)
+            sg->item(i, 2)->setText(DateText(ManDateToQt(man->Birthday())));
         FRowItems[i] = man;
     }
     // Long lists get numbers wider than the design's 32 pixels.
@@ -320,7 +354,7 @@ int TfdlgMan::RowCount() const
 
 QString TfdlgMan::Cells(int ACol, int ARow) const
 {
-    if (ACol < 0 || ACol > 2 || ARow < 0 || ARow >= RowCount() || (ACol == 0 && ARow == 0))
+    if (ACol < 0 || ACol > 3 || ARow < 0 || ARow >= RowCount() || (ACol == 0 && ARow == 0))
         return QString();
     const QTableWidgetItem* cell = ARow == 0   ? sg->horizontalHeaderItem(ACol - 1)
                                    : ACol == 0 ? sg->verticalHeaderItem(ARow - 1)

@@ -21,14 +21,19 @@ class TfdlgMan : public TfdlgBaseEx {
 public:
     explicit TfdlgMan(QWidget* AOwner = nullptr);
 
-    // Grid of 3 columns: the number, "ФИО" and "Дополнительно". Grid row 0 is
-    // the header and column 0 the row numbers (the table's headers); the
-    // data row r is the table's row r - 1.
+    // Grid of 4 columns: the number, "ФИО", "Дополнительно" and "Дата
+    // рождения" (shown second, hidden for doctors). Grid row 0 is the header
+    // and column 0 the row numbers (the table's headers); the data row r is
+    // the table's row r - 1.
     QTableWidget* sg;
     QMenu* popGrid;
     QAction* pmiAdd;
     QAction* pmiChn;
     QAction* pmiDel;
+    // The menu's commands as buttons beside OK.
+    QPushButton* btnAdd;
+    QPushButton* btnChn;
+    QPushButton* btnDel;
 
     TManList* FList = nullptr;
     bool FDoctor = false;

@@ -1,5 +1,6 @@
 #include "dlgmanedit.h"
 
+#include "base/datetime.h"
 #include "base/texttoint.h"
 #include "widgets/windowservices.h"
 #include "widgets/updown.h"
@@ -51,7 +52,7 @@ TfdlgManEdit::TfdlgManEdit(QWidget* AOwner) : TfdlgBaseEx(AOwner, QStringLiteral
     Label8->setObjectName(QStringLiteral("Label8"));
     DateTimePicker2 = new QDateTimeEdit(pnPacient);
     DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
-    DateTimePicker2->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    DateTimePicker2->setDisplayFormat(ShortDateFormat());
     DateTimePicker2->setCalendarPopup(true);
     // Day counts below 0 would turn the time of day around.
     DateTimePicker2->setMinimumDate(QDate(1899, 12, 30));
@@ -96,6 +97,17 @@ TfdlgManEdit::TfdlgManEdit(QWidget* AOwner) : TfdlgBaseEx(AOwner, QStringLiteral
     work->addWidget(fields);
     work->addWidget(line);
     work->addWidget(Memo1, 1);
+
+    // Why OK is grey, beside it: otherwise a namesake of the same birthday
+    // just leaves the operator with a button that does nothing.
+    lblOkReason = new QLabel(_Panel1);
+    lblOkReason->setObjectName(QStringLiteral("lblOkReason"));
+    lblOkReason->setWordWrap(true);
+    lblOkReason->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QPalette reasonPal = lblOkReason->palette();
+    reasonPal.setColor(QPalette::WindowText, QColor(170, 0, 0));
+    lblOkReason->setPalette(reasonPal);
+    static_cast<QBoxLayout*>(_Panel1->layout())->insertWidget(1, lblOkReason, 4);
 
     connect(Edit2, &QLineEdit::textChanged, this, &TfdlgManEdit::Edit2Change);
     // A birthday changed after the name could make the name, kind and day
@@ -164,8 +176,14 @@ void TfdlgManEdit::showEvent(QShowEvent* event)
 {
     TfdlgBaseEx::showEvent(event);
     // Once per opening: restoring a minimised editor keeps what was typed.
-    if (!event->spontaneous())
-        FormShow();
+    if (event->spontaneous())
+        return;
+    FormShow();
+    // The placement brings back the control that was active when the last
+    // editor closed (Cancel after a mouse click, or OK, which an empty name
+    // disables so that the focus moves on to Cancel): typing starts with the
+    // name in any case.
+    Edit2->setFocus(Qt::OtherFocusReason);
 }
 
 void TfdlgManEdit::FormShow()
@@ -209,11 +227,18 @@ void TfdlgManEdit::Edit2Change()
 {
     const QString name = Edit2->text();
     bool enabled = !name.trimmed().isEmpty();
+    bool duplicate = false;
     if (enabled && FList) {
         const int index = FList->IndexOf(name, FDoctor, Birthday());
-        enabled = index < 0 || FList->Items(index) == FItem;
+        duplicate = index >= 0 && FList->Items(index) != FItem;
+        enabled = !duplicate;
     }
     btnOk->setEnabled(enabled);
+    QString reason;
+    if (duplicate)
+        reason = FDoctor ? QStringLiteral("Врач с таким ФИО уже есть в справочнике")
+                         : QStringLiteral("Пациент с таким ФИО и датой рождения уже есть");
+    lblOkReason->setText(reason);
 }
 
 void TfdlgManEdit::btnOkClick()

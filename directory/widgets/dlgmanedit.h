@@ -31,6 +31,8 @@ public:
     QLineEdit* Edit3; // foot length
     TUpDown* UpDown3;
     QPlainTextEdit* Memo1;
+    // Beside OK: why it is disabled, when the name is another entry's.
+    QLabel* lblOkReason;
 
     TManList* FList = nullptr;
     TManItem* FItem = nullptr; // the entry being edited; null for a new one

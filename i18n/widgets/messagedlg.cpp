@@ -183,8 +183,9 @@ void TMessageForm::Build(const QString& AMsg, TDialogKind ADlgType, TDialogButto
     move(screen.x() + screen.width() / 2 - clientWidth / 2,
          screen.y() + screen.height() / 2 - clientHeight / 2);
 
-    setWindowTitle(ADlgType == dkCustom ? QGuiApplication::applicationDisplayName()
-                                        : ATexts.Captions[ADlgType]);
+    // The program's name, not the application display name: a display name
+    // set for this would be appended by Qt to every window title.
+    setWindowTitle(ADlgType == dkCustom ? QStringLiteral("Кельвор") : ATexts.Captions[ADlgType]);
 
     // Child positions are given left to right; a right-to-left window mirrors them.
     const bool rtl = layoutDirection() == Qt::RightToLeft;

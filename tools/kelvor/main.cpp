@@ -14,7 +14,8 @@ int main(int argc, char* argv[])
 {
     kelvor::TKelvorApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kelvor"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Кельвор"));
+    // No application display name: Qt would append it to every window title
+    // ("Кельвор \"Омуста\" 1.0 — Кельвор").
     kelvor::InstallQtTranslations();
     // The menu entry (kelvor.desktop): its icon for the window on Wayland.
     QGuiApplication::setDesktopFileName(QStringLiteral("kelvor"));

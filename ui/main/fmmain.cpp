@@ -7,6 +7,7 @@
 #include "app/settingsfile.h"
 #include "app/widgets/servicekey.h"
 #include "base/clock.h"
+#include "base/datetime.h"
 #include "base/draw.h"
 #include "core/procedure.h"
 #include "core/settings.h"
@@ -81,7 +82,7 @@ QDateEdit* DatePicker(QWidget* parent)
 {
     auto* d = new QDateEdit(parent);
     d->setCalendarPopup(true);
-    d->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    d->setDisplayFormat(ShortDateFormat());
     d->setMinimumDate(QDate(1899, 12, 30));
     return d;
 }
@@ -301,6 +302,11 @@ void TFmMain::BuildControls()
     Label13 = new QLabel(QStringLiteral("Методика"), pnSeance);
     ComboBox2 = new QComboBox(pnSeance);
     ComboBox2->addItems({QStringLiteral("Тест Ромберга"), QStringLiteral("Универсальная")});
+    // Nothing reads the choice yet; say so rather than let it look effective.
+    const QString noEffect = QStringLiteral("Выбор методики пока ни на что не влияет: запись, "
+                                            "расчёт и отчёт от него не зависят.");
+    Label13->setToolTip(noEffect);
+    ComboBox2->setToolTip(noEffect);
     CheckBox1 = new QCheckBox(QStringLiteral("Глаза открыты"), pnSeance);
     Label15 = new QLabel(QStringLiteral("Время сеанса"), pnSeance);
     edSeance = new QLineEdit(QStringLiteral("60"), pnSeance);
@@ -385,6 +391,14 @@ void TFmMain::BuildControls()
     StatusPanel0 = new QLabel(this);
     StatusPanel0->setMinimumWidth(200);
     statusBar()->addWidget(StatusPanel0);
+    StatusDemo =
+        new QLabel(QStringLiteral("Демо: платформа отключена, сеанс записывается мышью"), this);
+    StatusDemo->setObjectName(QStringLiteral("StatusDemo"));
+    QPalette demoPal = StatusDemo->palette();
+    demoPal.setColor(QPalette::WindowText, QColor(170, 0, 0));
+    StatusDemo->setPalette(demoPal);
+    StatusDemo->setVisible(false);
+    statusBar()->addWidget(StatusDemo);
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(100);
@@ -453,6 +467,8 @@ void TFmMain::FormCreate()
         lay->setContentsMargins(0, 0, 0, 0);
         lay->addWidget(fmAbout);
         fmAbout->hide();
+        if (QCheckBox* demo = shell::AboutDemoBox(fmAbout))
+            connect(demo, &QCheckBox::toggled, StatusDemo, &QWidget::setVisible);
     }
     fclsCalcRes = CreatePageForm<TfclsCalcRes>(TabSheet3);
     if (fclsCalcRes) {

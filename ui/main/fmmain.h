@@ -162,6 +162,9 @@ public:
     QWidget* TabSheet4;
     QWidget* TabSheet5;
     QLabel* StatusPanel0;
+    // Shown while the About page's "Демо" box is ticked: the platform's
+    // lines are then ignored, whatever the platform panel says.
+    QLabel* StatusDemo;
     QTimer* Timer1;
 
     // Hosted pages.

@@ -87,7 +87,13 @@ void TFmMain::StopRecording()
     FMeasureDowning = false;
     if (FData->Count() == 0) {
         // Nothing arrived (platform silent or unplugged): nothing to keep.
-        PromptMessage(QStringLiteral("Сеанс не записан: данные с платформы не поступали!"),
+        // The demo box ignores the platform: name it when it is the cause.
+        PromptMessage(QStringLiteral("Сеанс не записан: данные с платформы не поступали!") +
+                          (DemoDataChecked()
+                               ? QStringLiteral("\r\nВключён флажок «Демо» на странице «О "
+                                                "программе»: данные платформы не принимаются, "
+                                                "сеанс записывается мышью.")
+                               : QString()),
                       dkWarning, DialogButtons({dbOK}));
     } else if (!FProc) {
         // No procedure to keep it in: the recording stays as the live trace.

@@ -351,6 +351,34 @@ private slots:
         QCOMPARE(p.History()->currentRow(), 1);
     }
 
+    // While only read errors arrive the platform never counts as delivering,
+    // so the main window asks for it at every poll; the history must keep
+    // the error lines instead of starting blank at every poll.
+    void historyKeptWhilePollsFindOnlyErrors()
+    {
+        int id = 0;
+        TPanel p([&](TSimulatedHidBackend& s) {
+            id = s.AddDevice(BlockLayout(QStringLiteral("RERUDERA"), Counter()));
+        });
+        p.Listed(1);
+        QVERIFY(!p.fm->GetZazo(true));
+        const QString error = QStringLiteral("READ ERROR: ") + SysErrorMessage(EIO);
+        int seen = 0;
+        for (int poll = 0; poll < 3; ++poll) {
+            p.sim->InjectReadErrors(id, 2, EIO);
+            seen += 2;
+            QTRY_VERIFY_WITH_TIMEOUT(p.History()->findItems(error, Qt::MatchExactly).size() >= seen,
+                                     5000);
+            // The next poll: the platform is listed, ticked and reading.
+            p.fm->GetZazo(true);
+            QVERIFY(p.fm->ReadBtn->isChecked());
+            QVERIFY(p.Ticked(0));
+            QVERIFY2(p.History()->count() >= seen,
+                     qPrintable(
+                         QStringLiteral("poll %1: %2 lines").arg(poll).arg(p.History()->count())));
+        }
+    }
+
     void historyKeepsAtMost500Lines()
     {
         TPanel p(

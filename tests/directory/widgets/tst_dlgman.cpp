@@ -44,6 +44,8 @@ private slots:
     void shortcutsOfTheMenu();
     void cellsDrawn();
     void exitApplicationCancels();
+    void namesakesToldApartByBirthday();
+    void buttonsBesideOk();
 
 private:
     // The directory as the file holds it: "text|note|birthday" per entry.
@@ -474,3 +476,91 @@ void TstDlgMan::exitApplicationCancels()
 
 QTEST_MAIN(TstDlgMan)
 #include "tst_dlgman.moc"
+
+// Two people of the same name: the birthday, in its own column between the
+// name and the note, tells them apart. Doctors are kept without one.
+void TstDlgMan::namesakesToldApartByBirthday()
+{
+    const int second = FList->Add(QStringLiteral("Борисов Б."), false, Day(1955, 11, 30));
+    FList->Items(second)->WriteText(QStringLiteral("Борисов Борис"));
+    TfdlgMan dialog;
+    dialog.SetParam(FList.get(), false, QString(), 0);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.Cells(3, 0), QStringLiteral("Дата рождения"));
+    QCOMPARE(Column(dialog, 1),
+             QStringList({"абрамова Анна", "Борисов Борис", "Борисов Борис", "Яковлев Яков"}));
+    QCOMPARE(Column(dialog, 3),
+             QStringList({"01.01.1980", "02.02.1990", "30.11.1955", "03.03.1970"}));
+    // On the screen: right of the name, left of the note.
+    const QHeaderView* header = dialog.sg->horizontalHeader();
+    QVERIFY(!dialog.sg->isColumnHidden(2));
+    QVERIFY(header->sectionViewportPosition(2) > header->sectionViewportPosition(0));
+    QVERIFY(header->sectionViewportPosition(2) < header->sectionViewportPosition(1));
+    // The caption and the dates whole.
+    QVERIFY(dialog.sg->columnWidth(2) >
+            header->fontMetrics().horizontalAdvance(QStringLiteral("Дата рождения")) + 4);
+    QVERIFY(dialog.sg->columnWidth(2) >
+            dialog.sg->fontMetrics().horizontalAdvance(QStringLiteral("30.11.1955")) + 4);
+    Grab(&dialog, QStringLiteral("fdlgMan_namesakes"));
+
+    dialog.SetParam(FList.get(), true, QString(), 0);
+    QVERIFY(dialog.sg->isColumnHidden(2));
+    QCOMPARE(Column(dialog, 3), QStringList({""}));
+}
+
+// Add, change and delete as buttons beside OK, pressed with the mouse; they
+// follow the current row like the menu.
+void TstDlgMan::buttonsBesideOk()
+{
+    TfdlgMan dialog;
+    dialog.SetParam(FList.get(), false, QString(), 0);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    for (QPushButton* b : {dialog.btnAdd, dialog.btnChn, dialog.btnDel})
+        QVERIFY(b->isVisible() && b->isEnabled());
+    QCOMPARE(dialog.btnAdd->text(), QStringLiteral("Добавить"));
+    QCOMPARE(dialog.btnChn->text(), QStringLiteral("Изменить"));
+    QCOMPARE(dialog.btnDel->text(), QStringLiteral("Удалить"));
+
+    auto editor = WhenModal<TfdlgManEdit>([](TfdlgManEdit* e) {
+        QVERIFY(QTest::qWaitForWindowActive(e));
+        TypeText(QApplication::focusWidget(), QStringLiteral("Веселов Вадим"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    QTest::mouseClick(dialog.btnAdd, Qt::LeftButton);
+    QVERIFY(editor->Answered);
+    QCOMPARE(dialog.Cells(1, dialog.Row()), QStringLiteral("Веселов Вадим"));
+    QVERIFY(SavedEntries().join(QLatin1Char(';')).contains(QStringLiteral("Веселов Вадим")));
+
+    // Down to the next row with the keyboard, then "Изменить".
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    dialog.sg->setFocus();
+    QTest::keyClick(dialog.sg, Qt::Key_Down);
+    QString edited;
+    editor = WhenModal<TfdlgManEdit>([&edited](TfdlgManEdit* e) {
+        edited = e->windowTitle() + QLatin1Char('/') + e->Edit2->text();
+        QTest::mouseClick(e->btnCancel, Qt::LeftButton);
+    });
+    QTest::mouseClick(dialog.btnChn, Qt::LeftButton);
+    QVERIFY(editor->Answered);
+    QCOMPARE(edited, QStringLiteral("Редакция пациента/Яковлев Яков"));
+
+    // "Удалить" asks first; yes deletes the current row.
+    FPrompts->Answers = {mrYes};
+    QTest::mouseClick(dialog.btnDel, Qt::LeftButton);
+    QCOMPARE(FPrompts->Entries.size(), 1);
+    QCOMPARE(FPrompts->Entries.last().Msg,
+             QStringLiteral("Вы действительно хотите удалить \"Яковлев Яков\"?"));
+    QCOMPARE(Column(dialog, 1), QStringList({"абрамова Анна", "Борисов Борис", "Веселов Вадим"}));
+
+    // An empty directory: only "Добавить" can be pressed.
+    auto empty = TBaseItem::Make<TManList>();
+    dialog.SetParam(empty.get(), true, QString(), 0);
+    QVERIFY(dialog.btnAdd->isEnabled());
+    QVERIFY(!dialog.btnChn->isEnabled());
+    QVERIFY(!dialog.btnDel->isEnabled());
+    // OK stays the button Enter presses.
+    QVERIFY(dialog.btnOk->isDefault());
+}

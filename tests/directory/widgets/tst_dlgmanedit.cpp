@@ -44,6 +44,8 @@ private slots:
     void cancelChangesNothing();
     void birthdayKeepsTheTimeOfDay();
     void restoredEditorKeepsWhatWasTyped();
+    void typedIntoRightAfterAMouseClosedEditor();
+    void namesakeSaysWhyOkIsGrey();
 
 private:
     // Opens the editor on the list, for FItem (null: new) and the kind.
@@ -182,6 +184,8 @@ void TstDlgManEdit::okRule()
     dialog->SetBirthday(birthday);
     dialog->Edit2->setText(name);
     QCOMPARE(dialog->btnOk->isEnabled(), enabled);
+    // A blank name needs no words; a namesake does.
+    QCOMPARE(dialog->lblOkReason->text().isEmpty(), enabled || name.trimmed().isEmpty());
 
     // A disabled OK adds and changes nothing, by mouse or by Enter.
     if (!enabled) {
@@ -386,6 +390,59 @@ void TstDlgManEdit::birthdayKeepsTheTimeOfDay()
     dialog->DateTimePicker2->setFocus();
     QTest::keyClick(dialog->DateTimePicker2, Qt::Key_Up); // the day section
     QCOMPARE(dialog->Birthday(), Day(1991, 2, 4) + 0.25);
+}
+
+// The placement brings back the control that was active when the last editor
+// closed; a click on Cancel left it there. The next editor still takes the
+// name at once: typed, then Enter, and the entry is stored.
+void TstDlgManEdit::typedIntoRightAfterAMouseClosedEditor()
+{
+    TManItem* none = nullptr;
+    auto watch = WhenModal<TfdlgManEdit>([](TfdlgManEdit* d) {
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        QTest::mouseClick(d->btnCancel, Qt::LeftButton);
+    });
+    QVERIFY(!EditMan(FList.get(), false, none));
+    QVERIFY(watch->Answered);
+
+    QString focused;
+    watch = WhenModal<TfdlgManEdit>([&focused](TfdlgManEdit* d) {
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        // The keyboard goes wherever the focus is, as the operator's does.
+        QWidget* keys = QApplication::focusWidget() ? QApplication::focusWidget() : d;
+        focused = keys->objectName();
+        TypeText(keys, QStringLiteral("Сергеев Сергей"));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d,
+                        Qt::Key_Return);
+    });
+    TManItem* added = nullptr;
+    QVERIFY(EditMan(FList.get(), false, added));
+    QVERIFY(watch->Answered);
+    QCOMPARE(focused, QStringLiteral("Edit2"));
+    QVERIFY(added);
+    QCOMPARE(added->Text(), QStringLiteral("Сергеев Сергей"));
+    QCOMPARE(FList->Count(), 4);
+}
+
+// A namesake with the same birthday: OK grey and the reason beside it; one
+// letter less and both are gone.
+void TstDlgManEdit::namesakeSaysWhyOkIsGrey()
+{
+    FList->Add(QStringLiteral("Смирнов Олег"), false, Day(1990, 1, 1));
+    auto dialog = Open(FList->Items(0), false); // Иванов Иван, 01.01.1990
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    QCOMPARE(QApplication::focusWidget(), dialog->Edit2);
+    QVERIFY(dialog->lblOkReason->text().isEmpty());
+    QTest::keyClick(dialog->Edit2, Qt::Key_A, Qt::ControlModifier);
+    TypeText(dialog->Edit2, QStringLiteral("СМИРНОВ олег"));
+    QVERIFY(!dialog->btnOk->isEnabled());
+    QVERIFY(dialog->lblOkReason->isVisible());
+    QCOMPARE(dialog->lblOkReason->text(),
+             QStringLiteral("Пациент с таким ФИО и датой рождения уже есть"));
+    Grab(dialog.get(), QStringLiteral("fdlgManEdit_namesake"));
+    QTest::keyClick(dialog->Edit2, Qt::Key_Backspace);
+    QVERIFY(dialog->btnOk->isEnabled());
+    QVERIFY(dialog->lblOkReason->text().isEmpty());
 }
 
 QTEST_MAIN(TstDlgManEdit)

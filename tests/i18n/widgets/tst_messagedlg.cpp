@@ -70,7 +70,6 @@ void TstMessageDlg::initTestCase()
     // The language file is looked up in the data folder: keep it empty.
     FDataDir = std::make_unique<QTemporaryDir>();
     qputenv("KELVOR_DATA_DIR", FDataDir->path().toUtf8());
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Кельвор"));
 }
 
 void TstMessageDlg::cleanup()

@@ -285,6 +285,16 @@ void TFmMain::BuildControls()
     bl->addWidget(btnStartOper);
     bl->addWidget(btnStopOper);
     procedure->addLayout(bl);
+    auto* sv = new QHBoxLayout;
+    btnSaveProc = new QPushButton(QStringLiteral("Сохранить процедуру"), Panel3);
+    btnSaveProc->setObjectName(QStringLiteral("btnSaveProc"));
+    btnSaveWord = new QPushButton(QStringLiteral("Выгрузить в MS WORD"), Panel3);
+    btnSaveWord->setObjectName(QStringLiteral("btnSaveWord"));
+    btnSaveProc->setEnabled(false);
+    btnSaveWord->setEnabled(false);
+    sv->addWidget(btnSaveProc);
+    sv->addWidget(btnSaveWord);
+    procedure->addLayout(sv);
     left->addWidget(Panel3);
 
     pnSeance = new QWidget(Panel2);
@@ -395,6 +405,8 @@ void TFmMain::BuildControls()
     connect(btnStartOper, &QPushButton::clicked, this, [this] { btnStartOperClick(btnStartOper); });
     connect(btnStopOper, &QPushButton::clicked, this, [this] { btnStartOperClick(btnStopOper); });
     connect(btnOpenProc, &QPushButton::clicked, this, [this] { btnOpenProcClick(); });
+    connect(btnSaveProc, &QPushButton::clicked, this, [this] { pmiSaveAsClick(); });
+    connect(btnSaveWord, &QPushButton::clicked, this, [this] { pmiSaveWorrdClick(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button1Click(Button2); });
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { ComboBox1Change(); });

@@ -126,6 +126,9 @@ public:
     QPushButton* btnOpenProc;
     QPushButton* btnStartOper;
     QPushButton* btnStopOper;
+    // The results table's save and Word commands, where the operator sees them.
+    QPushButton* btnSaveProc;
+    QPushButton* btnSaveWord;
     QWidget* pnSeance;
     QFrame* Panel7; // header strip
     QLabel* Label12;

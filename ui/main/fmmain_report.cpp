@@ -7,6 +7,8 @@
 #include "report/widgets/wordreport.h"
 #include "shell.h"
 
+#include <QDir>
+
 #include <exception>
 
 namespace kelvor {
@@ -31,7 +33,17 @@ void TFmMain::pmiSaveWorrdClick()
         WriteWordReport(FProc, Chart1, fclsCalcRes ? fclsCalcRes->sg : nullptr, fileName);
     } catch (const std::exception& e) {
         PromptMessage(QString::fromUtf8(e.what()), dkError, DialogButtons({dbOK}));
+        return;
     }
+    // The doctor learns where the report went and may look at it at once.
+    const QString shown = QDir::toNativeSeparators(fileName);
+    if (PromptMessage(QStringLiteral("Отчёт сохранён в файл \"%1\".\r\nОткрыть его?").arg(shown),
+                      dkInformation, DialogButtons({dbYes, dbNo}), dbYes) == mrYes &&
+        !shell::OpenDocument(fileName))
+        PromptMessage(QStringLiteral("Не удалось открыть файл \"%1\": нет программы для "
+                                     "документов Word.")
+                          .arg(shown),
+                      dkWarning, DialogButtons({dbOK}));
 }
 
 } // namespace kelvor

@@ -343,6 +343,15 @@ void TFmMain::BuildControls()
     rl->addWidget(lbSec);
     rl->addStretch(1);
     sl->addLayout(rl);
+    lbRecWarning = new QLabel(pnSeance);
+    lbRecWarning->setObjectName(QStringLiteral("lbRecWarning"));
+    lbRecWarning->setWordWrap(true);
+    QPalette wp = lbRecWarning->palette();
+    wp.setColor(QPalette::WindowText, QColor(200, 0, 0));
+    lbRecWarning->setPalette(wp);
+    lbRecWarning->setFont(bf);
+    lbRecWarning->hide();
+    sl->addWidget(lbRecWarning);
     pnSeances = new QWidget(pnSeance);
     auto* ll = new QVBoxLayout(pnSeances);
     ll->setContentsMargins(0, 0, 0, 0);
@@ -544,8 +553,10 @@ void TFmMain::FormShow()
 void TFmMain::closeEvent(QCloseEvent* event)
 {
     if (IsMeasuring()) {
-        PromptMessage(QStringLiteral("Идёт запись сеанса! Остановите её перед выходом."), dkWarning,
-                      DialogButtons({dbOK}));
+        // Shown in the window, not in a box: the automatic stop may ask its
+        // question any moment, and a box left open beneath it would be stale.
+        ShowRecWarning(QStringLiteral("Идёт запись сеанса! Остановите её перед выходом."));
+        QApplication::beep();
         event->ignore();
         return;
     }

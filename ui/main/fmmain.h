@@ -143,6 +143,10 @@ public:
     QPushButton* btnStop;
     TPieGauge* Gauge1;
     QLabel* lbSec;
+    // A warning beside the recording controls: the platform stopped sending,
+    // or the window cannot close while recording. Never a modal box, so it
+    // cannot stay open under the questions of the automatic stop.
+    QLabel* lbRecWarning;
     QWidget* pnSeances;
     QListWidget* clbSeances;
     QMenu* pmSeances = nullptr; // the seance list's context menu
@@ -183,6 +187,16 @@ private:
     void FormCreate();
     void FormShow();
     void StartStopTail();
+    // The platform's state in the status bar: found or delivering, or not found.
+    void ShowPlatformState();
+    void ShowRecWarning(const QString& AText);
+    // Warns while a recording has had no line for over a second.
+    void ShowSilence(TDateTime ANow);
+    // Seconds since the recording started, and those covered by data.
+    double RecordedSeconds() const;
+    // The closing question's note when data came for clearly less than the
+    // recording lasted; empty otherwise.
+    QString DropoutNote() const;
     void StopRecording();
     void FreeProcedure();
     // Tells the operator about a directory file that could not be read whole.
@@ -204,6 +218,11 @@ private:
     TDateTime FStartTime = 0;
     TDateTime FTimerSec = 0;
     bool FWeightPresent = false;
+    // The clock at the last device line, and the seconds of the recording
+    // covered by lines no more than a second apart.
+    TDateTime FLastLine = 0;
+    double FCoveredSeconds = 0;
+    bool FDropout = false; // the platform was silent for over a second while recording
     bool FMeasureDowning = false;
     bool FMouseDowning = false;
     QPoint FMousePoint;

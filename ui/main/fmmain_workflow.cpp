@@ -256,8 +256,20 @@ void TFmMain::SetWeightPresent(bool Value)
     if (Value == FWeightPresent)
         return;
     FWeightPresent = Value;
-    StatusPanel0->setText(Value && fmUSBZazo ? fmUSBZazo->ZazoName()
-                                             : QStringLiteral("Весы не обнаружены (демо)"));
+    ShowPlatformState();
+}
+
+void TFmMain::ShowPlatformState()
+{
+    QString text;
+    if (FWeightPresent)
+        text = fmUSBZazo && !fmUSBZazo->ZazoName().isEmpty() ? fmUSBZazo->ZazoName()
+                                                              : QStringLiteral("Весы подключены");
+    else
+        // "(демо)" only when the demonstration is really on.
+        text = DemoDataChecked() ? QStringLiteral("Весы не обнаружены (демо)")
+                                 : QStringLiteral("Весы не обнаружены");
+    StatusPanel0->setText(text);
 }
 
 void TFmMain::FreeProcedure()

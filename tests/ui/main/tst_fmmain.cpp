@@ -100,19 +100,25 @@ class TestFmMain : public QObject {
         QTest::keyClicks(e, text);
     }
 
-    // Starts a recording, feeds n lines 10 ms apart.
+    // Starts a recording, feeds n lines evenly over the seconds (as the
+    // platform sends them, without a gap).
     void Record(int n, int seconds)
     {
         QVERIFY(fm->btnStart->isEnabled());
         fm->btnStart->click();
         QVERIFY(fm->IsMeasuring());
-        for (int i = 0; i < n; ++i) {
+        Feed(0, n, seconds * 1000.0 / n);
+    }
+
+    // Lines first .. first + n - 1, stepMs apart.
+    void Feed(int first, int n, double stepMs)
+    {
+        for (int i = first; i < first + n; ++i) {
+            clock.Set(clock.Now() + stepMs / MSecsPerDay);
             // A sway of a few centimetres around the middle of the feet.
             fm->ZazoDataEvent(nullptr, Line(70000 + i, int(12000 * std::sin(i * 0.05)),
                                             int(-15000 + 9000 * std::cos(i * 0.031))));
-            clock.AdvanceMs(10);
         }
-        clock.Set(clock.Now() + (seconds * 1000.0 - n * 10) / MSecsPerDay);
     }
 
 private slots:
@@ -152,7 +158,8 @@ private slots:
         QCOMPARE(fm->PageControl1->tabPosition(), QTabWidget::South);
         QCOMPARE(fm->PageControl1->currentWidget(), fm->TabSheet1);
         QVERIFY(!fm->SettingsTabVisible());
-        QCOMPARE(fm->StatusPanel0->text(), QStringLiteral("Весы не обнаружены (демо)"));
+        // No platform and no demonstration: not found, and not "(демо)".
+        QCOMPARE(fm->StatusPanel0->text(), QStringLiteral("Весы не обнаружены"));
         QCOMPARE(fm->Edit1->text(), QStringLiteral("Doc"));
         QCOMPARE(fm->Edit2->text(), QStringLiteral("Pat"));
         QCOMPARE(fm->DateTimePicker2->date(), QDate::currentDate()); // 500: no date
@@ -248,6 +255,80 @@ private slots:
         fm->clbSeances->item(0)->setCheckState(Qt::Unchecked);
         QVERIFY(!fm->Proc()->Items(0)->Enabled());
         QVERIFY(!static_cast<QLineSeries*>(fm->Proc()->Items(0)->XSer())->isVisible());
+    }
+
+    // The platform unplugged twice in a 15 s seance: the window says so while
+    // it happens, and the question at the automatic stop gives the time the
+    // data cover. The kept seance holds what arrived.
+    void dropoutsAreShownAndCounted()
+    {
+        Open();
+        fm->btnStartOper->click();
+        QTest::mouseClick(fm->edSeance, Qt::LeftButton);
+        Type(fm->edSeance, QStringLiteral("15"));
+        QVERIFY(!fm->lbRecWarning->isVisible());
+        QTest::mouseClick(fm->btnStart, Qt::LeftButton);
+        QVERIFY(fm->IsMeasuring());
+        QCOMPARE(fm->StatusPanel0->text(), QStringLiteral("Весы не обнаружены"));
+        Feed(0, 250, 20); // 5 s of data
+        // Lines arriving: the status shows the platform at once.
+        QCOMPARE(fm->StatusPanel0->text(), QStringLiteral("Весы подключены"));
+        fm->Timer1Timer();
+        QVERIFY(!fm->lbRecWarning->isVisible());
+        // Unplugged: 1.2 s without a line, then the window shows it.
+        clock.AdvanceMs(1200);
+        fm->Timer1Timer();
+        QVERIFY(fm->lbRecWarning->isVisible());
+        QVERIFY2(fm->lbRecWarning->text().startsWith(QStringLiteral("Нет данных с платформы")),
+                 qPrintable(fm->lbRecWarning->text()));
+        QVERIFY(prompts->Entries.isEmpty()); // not a box
+        clock.AdvanceMs(800); // 2 s lost
+        Feed(250, 150, 20);   // 3 s
+        QVERIFY(fm->lbRecWarning->isVisible());
+        QVERIFY2(fm->lbRecWarning->text().startsWith(
+                     QStringLiteral("Данные с платформы прерывались: получены за 8 с")),
+                 qPrintable(fm->lbRecWarning->text()));
+        clock.AdvanceMs(1400); // lost again
+        fm->Timer1Timer();
+        Feed(400, 180, 20); // 3.6 s: 11.6 s with data by 15 s
+        QCOMPARE(fm->LiveSeance()->Count(), 580);
+        prompts->Answers = {mrYes};
+        clock.AdvanceMs(1000);
+        fm->Timer1Timer();
+        QVERIFY(!fm->IsMeasuring());
+        QCOMPARE(prompts->Entries.size(), 1);
+        QVERIFY2(prompts->Entries[0].Msg ==
+                     QStringLiteral("Связь с платформой прерывалась: данные получены за 11,6 с из "
+                                    "15 с!\r\nДанные пациента \"%1\" всё же сохранить?")
+                         .arg(fm->Proc()->PacientFIO()),
+                 qPrintable(prompts->Entries[0].Msg));
+        QCOMPARE(prompts->Entries[0].Kind, dkConfirmation);
+        QVERIFY(!fm->lbRecWarning->isVisible());
+        QCOMPARE(fm->Proc()->Count(), 1);
+        QCOMPARE(fm->Proc()->Items(0)->Count(), 580); // what arrived, as before
+    }
+
+    // Trying to close while recording shows the warning in the window; the
+    // automatic stop then asks its question with no stale box beneath it.
+    void closingWhileRecordingLeavesNoStaleBox()
+    {
+        Open();
+        fm->btnStartOper->click();
+        fm->udSeance->SetPosition(2);
+        Record(100, 2);
+        QVERIFY(!fm->close());
+        QVERIFY(fm->isVisible());
+        QVERIFY(prompts->Entries.isEmpty());
+        QVERIFY(fm->lbRecWarning->isVisible());
+        QCOMPARE(fm->lbRecWarning->text(),
+                 QStringLiteral("Идёт запись сеанса! Остановите её перед выходом."));
+        prompts->Answers = {mrNo};
+        clock.AdvanceMs(1000);
+        fm->Timer1Timer();
+        QVERIFY(!fm->IsMeasuring());
+        QCOMPARE(prompts->Entries.size(), 1);
+        QVERIFY(prompts->Entries[0].Msg.startsWith(QStringLiteral("Сеанс проведен верно")));
+        QVERIFY(!fm->lbRecWarning->isVisible());
     }
 
     void linesMoveOnlyTheLivePointWhileIdle()
@@ -560,9 +641,10 @@ private slots:
         // No procedure open: the recording stays as the live trace, with a warning.
         Record(10, 1);
         const int before = int(prompts->Entries.size());
-        QVERIFY(!fm->close()); // refused while recording
+        QVERIFY(!fm->close()); // refused while recording, said in the window
+        QVERIFY(fm->lbRecWarning->isVisible());
         fm->btnStop->click();
-        QCOMPARE(int(prompts->Entries.size()), before + 2);
+        QCOMPARE(int(prompts->Entries.size()), before + 1);
         QVERIFY(prompts->Entries.last().Msg.startsWith(QStringLiteral("Нет открытой процедуры")));
         QCOMPARE(fm->LiveSeance()->Count(), 10);
         // A recording that received nothing ends with a warning, not the question.
@@ -705,9 +787,10 @@ private slots:
         QCOMPARE(fm->LiveSeance()->TimeInterval(), planned);
         QCOMPARE(fm->edSeance->text(), QString::number(planned)); // shows what counts
         const TDateTime start = clock.Now();
-        for (int i = 0; i < 10; ++i) {
-            fm->ZazoDataEvent(nullptr, Line(70000, 1000 * i, 2000));
-            clock.AdvanceMs(10);
+        // Two lines a second all along: a seance without a gap.
+        for (int i = 0; i < planned * 2; ++i) {
+            clock.AdvanceMs(500);
+            fm->ZazoDataEvent(nullptr, Line(70000, 1000 * (i % 10), 2000));
         }
         clock.Set(start + planned / 86400.0);
         fm->Timer1Timer();

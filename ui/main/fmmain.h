@@ -199,6 +199,8 @@ private:
     QString DropoutNote() const;
     void StopRecording();
     void FreeProcedure();
+    // The procedure reader's message in the operator's language.
+    static QString ReaderMessage(const QString& AText);
     // Tells the operator about a directory file that could not be read whole.
     void ReportDamagedDirectory();
     // True when there are no unsaved seances, or the operator lets them go.

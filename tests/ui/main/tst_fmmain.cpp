@@ -11,6 +11,7 @@
 #include "core/zazolist.h"
 #include "widgets/updown.h"
 #include "directory/manlist.h"
+#include "report/worddocument.h"
 #include "ui/main/fmmain.h"
 #include "ui/main/widgets.h"
 
@@ -480,15 +481,19 @@ private slots:
         QCOMPARE(fm->clbSeances->currentRow(), 1);
         QCOMPARE(fm->Chart1->series().size(), 4); // the placeholder went with the rebuild
 
-        // A missing file: nothing open, empty list and chart, no message.
+        // A missing file (typed into the dialog): nothing read, so the open
+        // procedure stays as it is shown; the operator is told.
         const int messages = int(prompts->Entries.size());
-        prompts->FileAnswers = {dir.filePath(QStringLiteral("none.std"))};
+        const QString none = dir.filePath(QStringLiteral("none.std"));
+        prompts->FileAnswers = {none};
         fm->btnOpenProc->click();
-        QVERIFY(!fm->Proc());
-        QVERIFY(!fm->LoadedData());
-        QCOMPARE(fm->clbSeances->count(), 0);
-        QCOMPARE(fm->Chart1->series().size(), 0);
-        QCOMPARE(int(prompts->Entries.size()), messages);
+        QVERIFY(fm->LoadedData());
+        QCOMPARE(fm->Proc()->Count(), 2);
+        QCOMPARE(fm->clbSeances->count(), 2);
+        QCOMPARE(fm->Chart1->series().size(), 4);
+        QCOMPARE(int(prompts->Entries.size()), messages + 1);
+        QCOMPARE(prompts->Entries.last().Msg,
+                 QStringLiteral("Файл \"%1\" не найден.").arg(QDir::toNativeSeparators(none)));
     }
 
     void failedSaveIsReported()
@@ -681,12 +686,74 @@ private slots:
         prompts->FileAnswers = {bad};
         fm->btnOpenProc->click();
         QCOMPARE(prompts->Entries.last().Kind, dkError);
-        QVERIFY(prompts->Entries.last().Msg.contains(QStringLiteral("Stream read error")));
+        QVERIFY2(prompts->Entries.last().Msg ==
+                     QStringLiteral("Файл \"%1\" повреждён: файл кончается раньше, чем его "
+                                    "данные.\r\nПоказано то, что удалось прочитать.")
+                         .arg(QDir::toNativeSeparators(bad)),
+                 qPrintable(prompts->Entries.last().Msg));
         QVERIFY(fm->Proc());
         QCOMPARE(fm->Proc()->Count(), 2);
         QCOMPARE(fm->clbSeances->count(), 2); // the window shows what is open
         QCOMPARE(SeanceSeries(fm->Chart1), 4);
         QCOMPARE(fm->Edit2->text(), QStringLiteral("Повреждённый"));
+    }
+
+    // A document renamed to .std opened through "Открыть": the window stays
+    // as it was (typed names, the procedure open before), no nameless
+    // procedure to record into, and the reader's message in Russian.
+    void renamedDocumentKeepsTheWindow()
+    {
+        const QString docx = dir.filePath(QStringLiteral("letter.std"));
+        {
+            TWordDocument doc;
+            doc.Range().InsertAfter(QStringLiteral("Письмо"));
+            doc.SaveAs(dir.filePath(QStringLiteral("letter.docx")));
+            QVERIFY(QFile::rename(dir.filePath(QStringLiteral("letter.docx")), docx));
+        }
+        Open();
+        auto typeInto = [](QLineEdit* e, const QString& text) {
+            QTest::mouseClick(e, Qt::LeftButton);
+            QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(e, Qt::Key_Backspace);
+            for (const QChar ch : text)
+                QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        };
+        typeInto(fm->Edit1, QStringLiteral("Петров"));
+        typeInto(fm->Edit2, QStringLiteral("Сидорова"));
+        prompts->FileAnswers = {docx};
+        QTest::mouseClick(fm->btnOpenProc, Qt::LeftButton);
+        QCOMPARE(prompts->Entries.size(), 1);
+        QCOMPARE(prompts->Entries[0].Kind, dkError);
+        QVERIFY2(prompts->Entries[0].Msg.startsWith(
+                     QStringLiteral("Файл \"%1\" не является файлом процедуры: ")
+                         .arg(QDir::toNativeSeparators(docx))),
+                 qPrintable(prompts->Entries[0].Msg));
+        QVERIFY(!prompts->Entries[0].Msg.contains(QStringLiteral("error"), Qt::CaseInsensitive));
+        QCOMPARE(fm->Edit1->text(), QStringLiteral("Петров"));
+        QCOMPARE(fm->Edit2->text(), QStringLiteral("Сидорова"));
+        QVERIFY(!fm->Proc());
+        QVERIFY(!fm->LoadedData());
+        QVERIFY(!fm->pnSeance->isVisible());
+        QVERIFY(fm->btnStartOper->isEnabled());
+
+        // With a procedure open, it stays open and shown.
+        TZazoProcedure proc;
+        proc.SetPacientFIO(QStringLiteral("Открытый"));
+        TZazoList* z = proc.Add(45000, true, sftUSA, 60);
+        for (int i = 0; i < 50; ++i)
+            z->Add(70000, i, i, false);
+        const QString good = dir.filePath(QStringLiteral("good.std"));
+        QVERIFY(proc.SaveToFile(good));
+        prompts->FileAnswers = {good, docx};
+        QTest::mouseClick(fm->btnOpenProc, Qt::LeftButton);
+        TZazoProcedure* open = fm->Proc();
+        QVERIFY(open);
+        QTest::mouseClick(fm->btnOpenProc, Qt::LeftButton);
+        QCOMPARE(prompts->Entries.size(), 2);
+        QCOMPARE(fm->Proc(), open);
+        QCOMPARE(fm->Edit2->text(), QStringLiteral("Открытый"));
+        QCOMPARE(fm->clbSeances->count(), 1);
+        QVERIFY(fm->LoadedData());
     }
 
     void mouseRecordsOnlyWithTheLeftButtonWhileRecording()

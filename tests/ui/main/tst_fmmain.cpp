@@ -38,6 +38,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QValueAxis>
 #include <cmath>
 
 using namespace kelvor;
@@ -330,6 +331,46 @@ private slots:
         QCOMPARE(prompts->Entries.size(), 1);
         QVERIFY(prompts->Entries[0].Msg.startsWith(QStringLiteral("Сеанс проведен верно")));
         QVERIFY(!fm->lbRecWarning->isVisible());
+    }
+
+    // The time axis follows the seances shown: a long seance unticked in the
+    // list leaves the short one the whole width; ticked again, it widens.
+    void stabilogramRangeFollowsShownSeances()
+    {
+        Open();
+        fm->btnStartOper->click();
+        fm->udSeance->SetPosition(10);
+        Record(500, 10);
+        prompts->Answers = {mrYes};
+        clock.AdvanceMs(1000);
+        fm->Timer1Timer();
+        fm->udSeance->SetPosition(3);
+        Record(150, 3);
+        prompts->Answers = {mrYes};
+        clock.AdvanceMs(1000);
+        fm->Timer1Timer();
+        QCOMPARE(fm->Proc()->Count(), 2);
+        fm->PageControl1->setCurrentWidget(fm->TabSheet2);
+        auto* axis = qobject_cast<QValueAxis*>(fm->Chart1->axes(Qt::Horizontal).value(0));
+        QVERIFY(axis);
+        const TZazoList* longOne = fm->Proc()->Items(0);
+        const TZazoList* shortOne = fm->Proc()->Items(1);
+        const double longEnd = longOne->Items(longOne->Count() - 1)->FS / 1000.0;
+        const double shortEnd = shortOne->Items(shortOne->Count() - 1)->FS / 1000.0;
+        QVERIFY(longEnd > 9 && shortEnd < 3.5);
+        QCOMPARE(axis->max(), longEnd);
+        // The operator clicks the long seance's tick box.
+        auto clickTick = [&](int row) {
+            const QRect r = fm->clbSeances->visualItemRect(fm->clbSeances->item(row));
+            QTest::mouseClick(fm->clbSeances->viewport(), Qt::LeftButton, {},
+                              QPoint(r.left() + 6, r.center().y()));
+        };
+        clickTick(0);
+        QVERIFY(!longOne->Enabled());
+        QCOMPARE(axis->max(), shortEnd);
+        clickTick(0);
+        QVERIFY(longOne->Enabled());
+        QCOMPARE(axis->max(), longEnd);
     }
 
     void linesMoveOnlyTheLivePointWhileIdle()

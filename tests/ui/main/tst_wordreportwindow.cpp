@@ -175,7 +175,9 @@ private slots:
             const QList<const TNode*> cells = Cells(*rows[r]);
             QCOMPARE(cells.size(), sg->ColCount());
             for (int c = 0; c < sg->ColCount(); ++c)
-                QCOMPARE(CellText(*cells[c]), sg->Cells(c, r));
+                // Seance headings go on with the conditions, a value's spaces do not break.
+                QCOMPARE(CellText(*cells[c]).section(QLatin1Char('\r'), 0, 0).replace(QChar(0xA0), QLatin1Char(' ')),
+                         sg->Cells(c, r));
         }
 
         // Both seances are in the report; the stabilogram on screen is as it was.

@@ -169,7 +169,8 @@ private slots:
             QVERIFY(fm->IsMeasuring());
         }
         // Over three seconds of the recording had no data: the question says so.
-        StopAndAnswer(answer, QStringLiteral("Связь с платформой прерывалась: данные получены за "));
+        StopAndAnswer(answer,
+                      QStringLiteral("Связь с платформой прерывалась: данные получены за "));
     }
 };
 

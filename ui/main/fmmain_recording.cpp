@@ -173,8 +173,8 @@ void TFmMain::Timer1Timer()
         if (now < FTimerSec || (now - FTimerSec) * 86400.0 > kPollSeconds) {
             FTimerSec = now;
             // A platform being opened again after a replug already sends.
-            const bool sending = FLastLine > 0 && now >= FLastLine &&
-                                 (now - FLastLine) * 86400.0 <= kGapSeconds;
+            const bool sending =
+                FLastLine > 0 && now >= FLastLine && (now - FLastLine) * 86400.0 <= kGapSeconds;
             const bool found = fmUSBZazo && fmUSBZazo->GetZazo(true);
             SetWeightPresent(found || sending);
             ShowPlatformState(); // the platform's name, once found

@@ -149,8 +149,8 @@ void TFmMain::btnOpenProcClick()
     } catch (const EKelvorError& e) {
         error = ReaderMessage(QString::fromUtf8(e.what()));
     }
-    const bool usable = proc->Count() > 0 || !proc->DoctorFIO().isEmpty() ||
-                        !proc->PacientFIO().isEmpty();
+    const bool usable =
+        proc->Count() > 0 || !proc->DoctorFIO().isEmpty() || !proc->PacientFIO().isEmpty();
     const QString shown = QDir::toNativeSeparators(fileName);
     if (!usable) {
         QString text = !read && error.isEmpty()
@@ -290,7 +290,7 @@ void TFmMain::ShowPlatformState()
     QString text;
     if (FWeightPresent)
         text = fmUSBZazo && !fmUSBZazo->ZazoName().isEmpty() ? fmUSBZazo->ZazoName()
-                                                              : QStringLiteral("Весы подключены");
+                                                             : QStringLiteral("Весы подключены");
     else
         // "(демо)" only when the demonstration is really on.
         text = DemoDataChecked() ? QStringLiteral("Весы не обнаружены (демо)")

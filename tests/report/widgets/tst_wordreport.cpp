@@ -270,7 +270,9 @@ private slots:
             const QList<const TNode*> cells = Cells(*resultRows[r]);
             for (int c = 0; c < 5; ++c) {
                 // Seance headings go on with the conditions, a value's spaces do not break.
-                QCOMPARE(CellText(*cells[c]).section(QLatin1Char('\r'), 0, 0).replace(QChar(0xA0), QLatin1Char(' ')),
+                QCOMPARE(CellText(*cells[c])
+                             .section(QLatin1Char('\r'), 0, 0)
+                             .replace(QChar(0xA0), QLatin1Char(' ')),
                          sg->Cells(c, r));
                 for (const TNode* run : cells[c]->All(QStringLiteral("w:r")))
                     QCOMPARE(HalfPoints(*run), 16);
@@ -283,7 +285,8 @@ private slots:
                              outer[s++]);
             }
         }
-        QCOMPARE(CellText(*Cells(*resultRows[0])[3]), QStringLiteral("Сеанс 2\rглаза закр.\rевроп."));
+        QCOMPARE(CellText(*Cells(*resultRows[0])[3]),
+                 QStringLiteral("Сеанс 2\rглаза закр.\rевроп."));
         QCOMPARE(CellText(*Cells(*resultRows[0])[4]), QStringLiteral("КР, %"));
         QVERIFY(!CellText(*Cells(*resultRows[23])[2]).isEmpty());
     }
@@ -317,7 +320,8 @@ private slots:
         QVERIFY2(rep.ParseError.isEmpty(), qPrintable(rep.ParseError));
         const QList<const TNode*> rows = Rows(*rep.Tables().value(1));
         QCOMPARE(rows.size(), 1);
-        QCOMPARE(CellText(*Cells(*rows[0])[0]), text + QStringLiteral("\rДлительность сеанса: 60 с"));
+        QCOMPARE(CellText(*Cells(*rows[0])[0]),
+                 text + QStringLiteral("\rДлительность сеанса: 60 с"));
         QCOMPARE(Rows(*rep.Tables().value(2)).size(), kResultRows);
         QCOMPARE(Cells(*Rows(*rep.Tables().value(2))[0]).size(), 3);
     }

@@ -144,7 +144,8 @@ private slots:
         // The heading on every page the table covers (two at least).
         int headed = 0;
         for (const QString& page : text.split(QLatin1Char('\f')))
-            headed += page.contains(QStringLiteral("Обозн.")) && page.contains(QStringLiteral("Сеанс 3"));
+            headed +=
+                page.contains(QStringLiteral("Обозн.")) && page.contains(QStringLiteral("Сеанс 3"));
         QVERIFY2(headed >= 2, qPrintable(text));
     }
 };

@@ -284,8 +284,8 @@ private slots:
         QVERIFY2(fm->lbRecWarning->text().startsWith(QStringLiteral("Нет данных с платформы")),
                  qPrintable(fm->lbRecWarning->text()));
         QVERIFY(prompts->Entries.isEmpty()); // not a box
-        clock.AdvanceMs(800); // 2 s lost
-        Feed(250, 150, 20);   // 3 s
+        clock.AdvanceMs(800);                // 2 s lost
+        Feed(250, 150, 20);                  // 3 s
         QVERIFY(fm->lbRecWarning->isVisible());
         QVERIFY2(fm->lbRecWarning->text().startsWith(
                      QStringLiteral("Данные с платформы прерывались: получены за 8 с")),

@@ -176,7 +176,9 @@ private slots:
             QCOMPARE(cells.size(), sg->ColCount());
             for (int c = 0; c < sg->ColCount(); ++c)
                 // Seance headings go on with the conditions, a value's spaces do not break.
-                QCOMPARE(CellText(*cells[c]).section(QLatin1Char('\r'), 0, 0).replace(QChar(0xA0), QLatin1Char(' ')),
+                QCOMPARE(CellText(*cells[c])
+                             .section(QLatin1Char('\r'), 0, 0)
+                             .replace(QChar(0xA0), QLatin1Char(' ')),
                          sg->Cells(c, r));
         }
 

@@ -429,11 +429,16 @@ void TDocxWriter::Table(const TWordTable& ATable)
 
     for (int r = 1; r <= ATable.Rows(); ++r) {
         x.Start("w:tr");
-        if (ATable.FHeights[r - 1] > 0) {
+        const bool heading = r <= ATable.FHeadingRows;
+        if (ATable.FHeights[r - 1] > 0 || heading) {
             x.Start("w:trPr");
-            x.Empty("w:trHeight");
-            x.Attr("w:val", Twips(ATable.FHeights[r - 1]));
-            x.Attr("w:hRule", "atLeast");
+            if (ATable.FHeights[r - 1] > 0) {
+                x.Empty("w:trHeight");
+                x.Attr("w:val", Twips(ATable.FHeights[r - 1]));
+                x.Attr("w:hRule", "atLeast");
+            }
+            if (heading)
+                x.Empty("w:tblHeader"); // repeated on every page
             x.End();
         }
         for (int c = 1; c <= ATable.Columns(); ++c) {

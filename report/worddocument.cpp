@@ -265,11 +265,11 @@ double TWordTable::ColumnWidth(int AColumn) const
     return FWidths[AColumn - 1];
 }
 
-void TWordTable::AutoFitColumn(int AColumn)
+void TWordTable::AutoFitColumn(int AColumn, int AFirstRow)
 {
     CheckColumn(AColumn);
     double widest = 0;
-    for (int r = 1; r <= FRows; ++r)
+    for (int r = std::max(AFirstRow, 1); r <= FRows; ++r)
         for (const TBlock& b : TInternals::CellStory(Cell(r, AColumn)).Blocks)
             widest = std::max(widest, ParagraphWidth(b.Para, FDoc->FPictures));
     // A little room, so a reader whose fonts measure a hair wider does not wrap.
@@ -281,6 +281,13 @@ double TWordTable::RowHeight(int ARow) const
 {
     CheckRow(ARow);
     return FHeights[ARow - 1];
+}
+
+void TWordTable::SetHeadingRows(int ARows)
+{
+    if (ARows < 0 || ARows > FRows)
+        throw EWordError(QStringLiteral("Value out of range"));
+    FHeadingRows = ARows;
 }
 
 void TWordTable::SetBorder(TWdBorderType ASide, TWdLineStyle AStyle)

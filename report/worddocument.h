@@ -134,10 +134,15 @@ public:
     void SetColumnWidth(int AColumn, double APoints);
     double ColumnWidth(int AColumn) const;
     // Narrows or widens the column to its widest cell text as it stands now,
-    // without wrapping, padding included.
-    void AutoFitColumn(int AColumn);
+    // without wrapping, padding included; rows before AFirstRow do not count.
+    void AutoFitColumn(int AColumn, int AFirstRow = 1);
 
     double RowHeight(int ARow) const; // 0: as the text needs
+
+    // The first ARows rows are the table's heading, repeated at the top of
+    // every page the table runs onto (0 to Rows()).
+    void SetHeadingRows(int ARows);
+    int HeadingRows() const { return FHeadingRows; }
 
     // The outer border on that side. The table's edge cells take it too, so
     // it shows even where a cell had a border of its own (Word does the same).
@@ -168,6 +173,7 @@ private:
     std::vector<std::unique_ptr<TWordCell>> FCells; // row by row
     std::vector<double> FWidths;
     std::vector<double> FHeights;
+    int FHeadingRows = 0;
     std::array<TWdLineStyle, 4> FBorders{wdLineStyleSingle, wdLineStyleSingle, wdLineStyleSingle,
                                          wdLineStyleSingle};
     TWdLineStyle FInside = wdLineStyleSingle;

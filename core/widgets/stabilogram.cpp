@@ -154,15 +154,28 @@ void TStabilogram::SetSeanceActive(TZazoList* ASeance, bool AActive)
         xs->setVisible(AActive);
     if (auto* ys = static_cast<QLineSeries*>(ASeance->YSer()))
         ys->setVisible(AActive);
+    // The time axis follows the seances shown.
+    if (auto* xs = static_cast<QLineSeries*>(ASeance->XSer()))
+        if (TStabilogram* owner = OwnerOf(xs->chart()))
+            if (!owner->FBatch)
+                owner->UpdateAxisRange();
 }
 
 void TStabilogram::UpdateAxisRange()
 {
-    // Automatic range of the time axis: from 0 to the longest seance.
-    double maxT = 0;
-    for (const TCurves& k : FCurves)
-        if (k.Seance->Count() > 0)
-            maxT = std::max(maxT, k.Seance->Items(k.Seance->Count() - 1)->FS / 1000.0);
+    // Automatic range of the time axis: from 0 to the longest seance shown
+    // (to the longest of all when none is: the axis does not collapse).
+    double maxT = 0, maxAll = 0;
+    for (const TCurves& k : FCurves) {
+        if (k.Seance->Count() == 0)
+            continue;
+        const double t = k.Seance->Items(k.Seance->Count() - 1)->FS / 1000.0;
+        maxAll = std::max(maxAll, t);
+        if (k.X->isVisible())
+            maxT = std::max(maxT, t);
+    }
+    if (maxT == 0)
+        maxT = maxAll;
     FAxisBottom->setRange(0, maxT > 0 ? maxT : 1);
 }
 

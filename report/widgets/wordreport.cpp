@@ -86,7 +86,8 @@ QString Conditions(TZazoList& ASeance)
            QStringLiteral("\r\n") +
            (ASeance.StandFeet() == sftEuro ? QStringLiteral("Европейская постановка")
                                            : QStringLiteral("Американская постановка")) +
-           QStringLiteral("\r\nДлительность сеанса: ") + QString::number(seconds, 'f', 0);
+           QStringLiteral("\r\nДлительность сеанса: ") + QString::number(seconds, 'f', 0) +
+           QStringLiteral(" с");
 }
 
 void SeanceTable(TWordDocument& ADoc, TZazoProcedure& AProc)
@@ -125,22 +126,46 @@ void Stabilograms(TWordDocument& ADoc, TZazoProcedure& AProc, QChart* AChart)
     }
 }
 
-void ResultsTable(TWordDocument& ADoc, const TStringGrid& AGrid)
+// A seance column's heading: the grid's caption and the seance's
+// conditions, in words short enough not to break inside the column.
+QString SeanceHeading(const QString& ACaption, const TZazoList& ASeance)
+{
+    return ACaption + QStringLiteral("\r\n") +
+           (ASeance.OpenEyes() ? QStringLiteral("глаза откр.") : QStringLiteral("глаза закр.")) +
+           QStringLiteral("\r\n") +
+           (ASeance.StandFeet() == sftEuro ? QStringLiteral("европ.") : QStringLiteral("амер."));
+}
+
+void ResultsTable(TWordDocument& ADoc, const TStringGrid& AGrid, const TZazoProcedure& AProc)
 {
     const int rows = AGrid.RowCount();
     const int cols = AGrid.ColCount();
     TWordTable& t = ADoc.AddTable(End(ADoc), rows, cols);
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c) {
-            FillCell(t, r + 1, c + 1, AGrid.Cells(c, r), 8, false, wdAlignParagraphLeft, true);
+            QString text = AGrid.Cells(c, r);
+            const int seance = c - 2;
+            if (r == 0 && seance >= 0 && seance < AProc.Count())
+                text = SeanceHeading(text, *AProc.Items(seance));
+            else if (r > 0 && c >= 2)
+                // The thousands' space of a value must not break it in two.
+                text.replace(QLatin1Char(' '), QChar(0xA0));
+            FillCell(t, r + 1, c + 1, text, 8, false, wdAlignParagraphLeft, true);
             TWordCell& cell = t.Cell(r + 1, c + 1);
             for (TWdBorderType side : AllSides)
                 cell.SetBorder(side, wdLineStyleSingle);
         }
     }
+    // The heading comes again on every page the table runs onto.
+    t.SetHeadingRows(1);
     t.SetColumnWidth(1, 130);
-    for (int c = 2; c <= cols; ++c)
-        t.SetColumnWidth(c, 46);
+    // A value column is as wide as its widest number (1000 and more among
+    // them) and never narrower than before: no number breaks inside its cell.
+    t.SetColumnWidth(2, 46);
+    for (int c = 3; c <= cols; ++c) {
+        t.AutoFitColumn(c, 2);
+        t.SetColumnWidth(c, std::max(46.0, t.ColumnWidth(c)));
+    }
     for (TWdBorderType side : AllSides)
         t.SetBorder(side, wdLineStyleDouble);
 }
@@ -172,7 +197,7 @@ void BuildWordReport(TWordDocument& ADoc, TZazoProcedure* AProc, QChart* AChart,
     Stabilograms(ADoc, *AProc, AChart);
 
     End(ADoc).InsertAfter(QStringLiteral("\r\nРезультаты\r\n"));
-    ResultsTable(ADoc, *AGrid);
+    ResultsTable(ADoc, *AGrid, *AProc);
 }
 
 QString ReportConditions(TZazoList& ASeance)

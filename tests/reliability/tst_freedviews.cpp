@@ -175,11 +175,12 @@ private slots:
         QCOMPARE(prompts->Entries.last().Kind, dkError);
         QVERIFY(!prompts->StaleItem);
         QCOMPARE(fm->clbSeances->count(), 2);
-        // And a missing file leaves nothing behind to paint.
+        // A missing file reads nothing: what is shown stays, and paints.
         prompts->FileAnswers = {dir.filePath(QStringLiteral("none.std"))};
         fm->btnOpenProc->click();
-        QVERIFY(!fm->Proc());
-        QCOMPARE(fm->clbSeances->count(), 0);
+        QVERIFY(!prompts->StaleItem);
+        QVERIFY(fm->Proc());
+        QCOMPARE(fm->clbSeances->count(), 2);
         fm->grab();
     }
 };

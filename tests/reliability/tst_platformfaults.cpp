@@ -64,16 +64,17 @@ class TestPlatformFaults : public QObject, public test::TSimWindow {
         QTRY_VERIFY_WITH_TIMEOUT(fm->LiveSeance()->Count() >= count, 30000);
     }
 
-    // Stops with the answer and checks what became of the n samples.
-    void StopAndAnswer(int answer)
+    // Stops with the answer and checks what became of the n samples; the
+    // question begins with question.
+    void StopAndAnswer(int answer, const QString& question)
     {
         const int n = fm->LiveSeance()->Count();
         QVERIFY(n > 0);
         prompts->Answers = {answer};
         fm->btnStop->click();
         QVERIFY(!fm->IsMeasuring());
-        QVERIFY(prompts->Entries.last().Msg.startsWith(
-            QStringLiteral("Сеанс остановлен досрочно!\r\nДанные пациента")));
+        QVERIFY2(prompts->Entries.last().Msg.startsWith(question),
+                 qPrintable(prompts->Entries.last().Msg));
         if (answer == mrYes) {
             QCOMPARE(fm->Proc()->Count(), 1);
             QCOMPARE(fm->Proc()->Items(0)->Count(), n);
@@ -118,8 +119,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(fm->LiveSeance()->Count() >= before + 20, 30000);
         QVERIFY(fm->IsMeasuring());
         QVERIFY(fm->WeightPresent());
+        // The test's clock stood still while the lines came: no gap to report.
+        StopAndAnswer(answer, QStringLiteral("Сеанс остановлен досрочно!\r\nДанные пациента"));
         QVERIFY(Poll()); // still found
-        StopAndAnswer(answer);
     }
 
     void unplugDuringARecording_data()
@@ -142,7 +144,11 @@ private slots:
         // The panel notices the removal: the list is rebuilt without it.
         QTRY_COMPARE_WITH_TIMEOUT(fm->fmUSBZazo->DevListBox->count(), 0, 30000);
         QVERIFY(!Poll());
-        QCOMPARE(fm->StatusPanel0->text(), QStringLiteral("Весы не обнаружены (демо)"));
+        QCOMPARE(fm->StatusPanel0->text(), QStringLiteral("Весы не обнаружены"));
+        // The window shows the loss at once, without a box.
+        QVERIFY(fm->lbRecWarning->isVisible());
+        QCOMPARE(fm->lbRecWarning->text(),
+                 QStringLiteral("Платформа отключена: данные не поступают!"));
         // The recording goes on with what it received; nothing more arrives.
         QVERIFY(fm->IsMeasuring());
         const int received = fm->LiveSeance()->Count();
@@ -162,7 +168,9 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(fm->LiveSeance()->Count() >= received + 20, 30000);
             QVERIFY(fm->IsMeasuring());
         }
-        StopAndAnswer(answer);
+        // Over three seconds of the recording had no data: the question says so.
+        StopAndAnswer(answer,
+                      QStringLiteral("Связь с платформой прерывалась: данные получены за "));
     }
 };
 

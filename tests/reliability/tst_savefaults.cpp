@@ -215,6 +215,11 @@ private slots:
             fm->fclsCalcRes->pmiSaveWorrd->trigger();
         else
             fm->fclsCalcRes->pmiSaveAs->trigger();
+        // A written report is confirmed with its place (the offer to open it
+        // declined by the log's answer); nothing else is said.
+        if (report && prompts->Entries.size() == 1 &&
+            prompts->Entries[0].Msg.startsWith(QStringLiteral("Отчёт сохранён в файл")))
+            prompts->Entries.clear();
         QVERIFY2(prompts->Entries.isEmpty(), qPrintable(prompts->Entries.value(0).Msg));
         QCOMPARE(Entries(DocsDir()), before);
         if (report) {

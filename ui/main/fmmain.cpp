@@ -288,6 +288,16 @@ void TFmMain::BuildControls()
     bl->addWidget(btnStartOper);
     bl->addWidget(btnStopOper);
     procedure->addLayout(bl);
+    auto* sv = new QHBoxLayout;
+    btnSaveProc = new QPushButton(QStringLiteral("Сохранить процедуру"), Panel3);
+    btnSaveProc->setObjectName(QStringLiteral("btnSaveProc"));
+    btnSaveWord = new QPushButton(QStringLiteral("Выгрузить в MS WORD"), Panel3);
+    btnSaveWord->setObjectName(QStringLiteral("btnSaveWord"));
+    btnSaveProc->setEnabled(false);
+    btnSaveWord->setEnabled(false);
+    sv->addWidget(btnSaveProc);
+    sv->addWidget(btnSaveWord);
+    procedure->addLayout(sv);
     left->addWidget(Panel3);
 
     pnSeance = new QWidget(Panel2);
@@ -341,6 +351,15 @@ void TFmMain::BuildControls()
     rl->addWidget(lbSec);
     rl->addStretch(1);
     sl->addLayout(rl);
+    lbRecWarning = new QLabel(pnSeance);
+    lbRecWarning->setObjectName(QStringLiteral("lbRecWarning"));
+    lbRecWarning->setWordWrap(true);
+    QPalette wp = lbRecWarning->palette();
+    wp.setColor(QPalette::WindowText, QColor(200, 0, 0));
+    lbRecWarning->setPalette(wp);
+    lbRecWarning->setFont(bf);
+    lbRecWarning->hide();
+    sl->addWidget(lbRecWarning);
     pnSeances = new QWidget(pnSeance);
     auto* ll = new QVBoxLayout(pnSeances);
     ll->setContentsMargins(0, 0, 0, 0);
@@ -411,6 +430,8 @@ void TFmMain::BuildControls()
     connect(btnStartOper, &QPushButton::clicked, this, [this] { btnStartOperClick(btnStartOper); });
     connect(btnStopOper, &QPushButton::clicked, this, [this] { btnStartOperClick(btnStopOper); });
     connect(btnOpenProc, &QPushButton::clicked, this, [this] { btnOpenProcClick(); });
+    connect(btnSaveProc, &QPushButton::clicked, this, [this] { pmiSaveAsClick(); });
+    connect(btnSaveWord, &QPushButton::clicked, this, [this] { pmiSaveWorrdClick(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button1Click(Button2); });
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { ComboBox1Change(); });
@@ -552,8 +573,10 @@ void TFmMain::FormShow()
 void TFmMain::closeEvent(QCloseEvent* event)
 {
     if (IsMeasuring()) {
-        PromptMessage(QStringLiteral("Идёт запись сеанса! Остановите её перед выходом."), dkWarning,
-                      DialogButtons({dbOK}));
+        // Shown in the window, not in a box: the automatic stop may ask its
+        // question any moment, and a box left open beneath it would be stale.
+        ShowRecWarning(QStringLiteral("Идёт запись сеанса! Остановите её перед выходом."));
+        QApplication::beep();
         event->ignore();
         return;
     }

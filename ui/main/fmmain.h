@@ -129,6 +129,9 @@ public:
     QPushButton* btnOpenProc;
     QPushButton* btnStartOper;
     QPushButton* btnStopOper;
+    // The results table's save and Word commands, where the operator sees them.
+    QPushButton* btnSaveProc;
+    QPushButton* btnSaveWord;
     QWidget* pnSeance;
     QFrame* Panel7; // header strip
     QLabel* Label12;
@@ -143,6 +146,10 @@ public:
     QPushButton* btnStop;
     TPieGauge* Gauge1;
     QLabel* lbSec;
+    // A warning beside the recording controls: the platform stopped sending,
+    // or the window cannot close while recording. Never a modal box, so it
+    // cannot stay open under the questions of the automatic stop.
+    QLabel* lbRecWarning;
     QWidget* pnSeances;
     QListWidget* clbSeances;
     QMenu* pmSeances = nullptr; // the seance list's context menu
@@ -186,8 +193,20 @@ private:
     void FormCreate();
     void FormShow();
     void StartStopTail();
+    // The platform's state in the status bar: found or delivering, or not found.
+    void ShowPlatformState();
+    void ShowRecWarning(const QString& AText);
+    // Warns while a recording has had no line for over a second.
+    void ShowSilence(TDateTime ANow);
+    // Seconds since the recording started, and those covered by data.
+    double RecordedSeconds() const;
+    // The closing question's note when data came for clearly less than the
+    // recording lasted; empty otherwise.
+    QString DropoutNote() const;
     void StopRecording();
     void FreeProcedure();
+    // The procedure reader's message in the operator's language.
+    static QString ReaderMessage(const QString& AText);
     // Tells the operator about a directory file that could not be read whole.
     void ReportDamagedDirectory();
     // True when there are no unsaved seances, or the operator lets them go.
@@ -207,6 +226,11 @@ private:
     TDateTime FStartTime = 0;
     TDateTime FTimerSec = 0;
     bool FWeightPresent = false;
+    // The clock at the last device line, and the seconds of the recording
+    // covered by lines no more than a second apart.
+    TDateTime FLastLine = 0;
+    double FCoveredSeconds = 0;
+    bool FDropout = false; // the platform was silent for over a second while recording
     bool FMeasureDowning = false;
     bool FMouseDowning = false;
     QPoint FMousePoint;

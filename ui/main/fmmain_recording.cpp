@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLocale>
 #include <QLineEdit>
 #include <QPushButton>
 #include <cmath>
@@ -24,7 +25,16 @@ namespace kelvor {
 
 namespace {
 constexpr double kPollSeconds = 3;
+// Lines further apart than this mean the platform stopped sending.
+constexpr double kGapSeconds = 1;
+
+// Tenths of a second with the Russian decimal comma; whole seconds without.
+QString Seconds(double AValue)
+{
+    const double tenths = std::nearbyint(AValue * 10) / 10;
+    return QLocale(QLocale::Russian).toString(tenths, 'f', tenths == std::floor(tenths) ? 0 : 1);
 }
+} // namespace
 
 bool TFmMain::IsMeasuring() const
 {
@@ -35,6 +45,22 @@ void TFmMain::ZazoDataEvent(QObject*, const QByteArray& AData)
 {
     if (DemoDataChecked())
         return;
+    const TDateTime now = Now();
+    if (IsMeasuring() && FPlayback == 0) {
+        const double gap = (now - qMax(FLastLine, FStartTime)) * 86400.0;
+        if (gap >= 0 && gap <= kGapSeconds)
+            FCoveredSeconds += gap;
+        if (FDropout)
+            ShowRecWarning(QStringLiteral("Данные с платформы прерывались: получены за %1 с "
+                                          "из %2 с записи.")
+                               .arg(Seconds(FCoveredSeconds), Seconds(RecordedSeconds())));
+    }
+    FLastLine = now;
+    // Lines arriving are the platform's surest sign of life.
+    if (!FWeightPresent) {
+        FWeightPresent = true;
+        ShowPlatformState();
+    }
     FData->Add(AData, !IsMeasuring());
     pbwRepaint();
 }
@@ -62,6 +88,9 @@ void TFmMain::btnStartClick(QObject* Sender)
         FData->SetTimeInterval(udSeance->Position());
         FData->SetCurrInterval(0);
         FData->SetCalcCoord(ClipCoords);
+        FCoveredSeconds = 0;
+        FDropout = false;
+        ShowRecWarning(QString());
         // The outline of the foot length shown now, also when the field did not change.
         FData->SetFootLength(TextToInt(Edit3->text()));
         if (fmUSBZazo && fmUSBZazo->cbxDemoFile->isChecked()) {
@@ -83,8 +112,11 @@ void TFmMain::StopRecording()
     btnStop->setEnabled(false);
     btnStart->setEnabled(true);
     btnStopOper->setEnabled(btnStart->isEnabled());
+    const QString dropout = FPlayback == 0 ? DropoutNote() : QString();
     FPlayback = 0;
     FMeasureDowning = false;
+    // Whatever the warning said belongs to the recording now ending.
+    ShowRecWarning(QString());
     if (FData->Count() == 0) {
         // Nothing arrived (platform silent or unplugged): nothing to keep.
         // The demo box ignores the platform: name it when it is the cause.
@@ -102,12 +134,16 @@ void TFmMain::StopRecording()
                       dkWarning, DialogButtons({dbOK}));
     } else {
         const QString patient = FProc->PacientFIO();
-        const QString question =
+        QString question =
             FData->CurrInterval() < FData->TimeInterval()
                 ? QStringLiteral("Сеанс остановлен досрочно!\r\nДанные пациента \"") + patient +
                       QStringLiteral("\" между тем верны и их можно сохранить?")
                 : QStringLiteral("Сеанс проведен верно и данные пациента \"") + patient +
                       QStringLiteral("\" можно сохранить?");
+        // With gaps the seance was not recorded as planned, whatever the clock says.
+        if (!dropout.isEmpty())
+            question = dropout + QStringLiteral("\r\nДанные пациента \"") + patient +
+                       QStringLiteral("\" всё же сохранить?");
         if (PromptMessage(question, dkConfirmation, DialogButtons({dbYes, dbNo}), dbYes) == mrYes) {
             TZazoList* seance = FProc->Add(FStartTime, true, sftUSA, 60);
             seance->Assign(FData.get());
@@ -142,7 +178,12 @@ void TFmMain::Timer1Timer()
         // instead of waiting until the old time comes round again.
         if (now < FTimerSec || (now - FTimerSec) * 86400.0 > kPollSeconds) {
             FTimerSec = now;
-            SetWeightPresent(fmUSBZazo && fmUSBZazo->GetZazo(true));
+            // A platform being opened again after a replug already sends.
+            const bool sending =
+                FLastLine > 0 && now >= FLastLine && (now - FLastLine) * 86400.0 <= kGapSeconds;
+            const bool found = fmUSBZazo && fmUSBZazo->GetZazo(true);
+            SetWeightPresent(found || sending);
+            ShowPlatformState(); // the platform's name, once found
         }
         if (IsMeasuring()) {
             const int s = static_cast<int>(std::nearbyint((Now() - FStartTime) * 86400.0));
@@ -155,6 +196,7 @@ void TFmMain::Timer1Timer()
                 if (s != FSecShown)
                     lbSec->setText(QString::number(s));
                 FSecShown = s;
+                ShowSilence(now);
                 pbwRepaint();
             }
         }
@@ -162,6 +204,43 @@ void TFmMain::Timer1Timer()
         // A failing tick is simply lost; the next one runs as usual.
     }
     FTimerBusy = false;
+}
+
+void TFmMain::ShowSilence(TDateTime ANow)
+{
+    if (FPlayback != 0 || DemoDataChecked())
+        return;
+    const double silent = (ANow - qMax(FLastLine, FStartTime)) * 86400.0;
+    if (silent <= kGapSeconds)
+        return;
+    FDropout = true;
+    ShowRecWarning(FWeightPresent
+                       ? QStringLiteral("Нет данных с платформы %1 с!").arg(Seconds(silent))
+                       : QStringLiteral("Платформа отключена: данные не поступают!"));
+}
+
+double TFmMain::RecordedSeconds() const
+{
+    const double elapsed = (Now() - FStartTime) * 86400.0;
+    return qBound(0.0, elapsed, double(udSeance->Position()));
+}
+
+QString TFmMain::DropoutNote() const
+{
+    if (DemoDataChecked() || FData->Count() == 0)
+        return QString();
+    const double recorded = RecordedSeconds();
+    // Line spacing and the tick leave a little uncovered time in any seance.
+    if (FCoveredSeconds >= recorded - qMax(kGapSeconds, recorded * 0.05))
+        return QString();
+    return QStringLiteral("Связь с платформой прерывалась: данные получены за %1 с из %2 с!")
+        .arg(Seconds(FCoveredSeconds), Seconds(recorded));
+}
+
+void TFmMain::ShowRecWarning(const QString& AText)
+{
+    lbRecWarning->setText(AText);
+    lbRecWarning->setVisible(!AText.isEmpty());
 }
 
 } // namespace kelvor

@@ -8,6 +8,7 @@
 #include "report/widgets/wordreport.h"
 #include "shell.h"
 
+#include <QDir>
 #include <QPrinter>
 
 #include <exception>
@@ -34,7 +35,17 @@ void TFmMain::pmiSaveWorrdClick()
         WriteWordReport(FProc, Chart1, fclsCalcRes ? fclsCalcRes->sg : nullptr, fileName);
     } catch (const std::exception& e) {
         PromptMessage(QString::fromUtf8(e.what()), dkError, DialogButtons({dbOK}));
+        return;
     }
+    // The doctor learns where the report went and may look at it at once.
+    const QString shown = QDir::toNativeSeparators(fileName);
+    if (PromptMessage(QStringLiteral("Отчёт сохранён в файл \"%1\".\r\nОткрыть его?").arg(shown),
+                      dkInformation, DialogButtons({dbYes, dbNo}), dbYes) == mrYes &&
+        !shell::OpenDocument(fileName))
+        PromptMessage(QStringLiteral("Не удалось открыть файл \"%1\": нет программы для "
+                                     "документов Word.")
+                          .arg(shown),
+                      dkWarning, DialogButtons({dbOK}));
 }
 
 void TFmMain::pmiSavePdfClick()

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QListWidget>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -196,6 +197,9 @@ void TFmMain::UpdateSeances(int AIndex)
             clbSeances->setCurrentRow(idx);
     }
     clbSeances->setUpdatesEnabled(true);
+    // Saving and the report need seances, and none may be growing.
+    btnSaveProc->setEnabled(visible && !IsMeasuring());
+    btnSaveWord->setEnabled(btnSaveProc->isEnabled());
     if (fclsCalcRes)
         fclsCalcRes->UpdateData(FProc);
 }

@@ -25,6 +25,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <memory>
+
 namespace kelvor {
 
 namespace {
@@ -137,38 +139,62 @@ void TFmMain::btnOpenProcClick()
     QString fileName;
     if (!shell::OpenFile(this, QStringLiteral("Открыть процедуру"), ProcFilter(), fileName))
         return;
+    // Read into a procedure of its own: the open one and the window stay as
+    // they are unless something usable was read.
+    auto proc = std::make_unique<TZazoProcedure>();
+    QString error;
+    bool read = false;
+    try {
+        read = proc->LoadFromFile(fileName);
+    } catch (const EKelvorError& e) {
+        error = ReaderMessage(QString::fromUtf8(e.what()));
+    }
+    const bool usable =
+        proc->Count() > 0 || !proc->DoctorFIO().isEmpty() || !proc->PacientFIO().isEmpty();
+    const QString shown = QDir::toNativeSeparators(fileName);
+    if (!usable) {
+        QString text = !read && error.isEmpty()
+                           ? QStringLiteral("Файл \"%1\" не найден").arg(shown)
+                           : QStringLiteral("Файл \"%1\" не является файлом процедуры").arg(shown);
+        if (!error.isEmpty())
+            text += QStringLiteral(": ") + error;
+        PromptMessage(text + QStringLiteral("."), dkError, DialogButtons({dbOK}));
+        return;
+    }
     if (!ConfirmDiscard())
         return;
     if (FProc)
         FreeProcedure();
-    FProc = new TZazoProcedure;
-    QString error;
-    try {
-        FLoadedData = FProc->LoadFromFile(fileName);
-    } catch (const EKelvorError& e) {
-        // A damaged file: what was read before the damage stays open and the
-        // window shows exactly that, with the reader's own message.
-        error = QString::fromUtf8(e.what());
-        FLoadedData = true;
-    }
+    FProc = proc.release();
+    // A damaged file: what was read before the damage stays open and the
+    // window shows exactly that, with the reader's own message.
+    FLoadedData = true;
     FUnsaved = false;
-    if (FLoadedData) {
-        Edit1->setText(FProc->DoctorFIO());
-        DateTimePicker1->setDate(DateToQt(FProc->ProcDate()));
-        Edit2->setText(FProc->PacientFIO());
-        if (FProc->Birthday() >= 1000)
-            DateTimePicker2->setDate(DateToQt(FProc->Birthday()));
-        UpDown3->SetPosition(FProc->FootLength());
-        UpdateChart(nullptr);
-    } else {
-        FreeProcedure();
-    }
+    Edit1->setText(FProc->DoctorFIO());
+    DateTimePicker1->setDate(DateToQt(FProc->ProcDate()));
+    Edit2->setText(FProc->PacientFIO());
+    if (FProc->Birthday() >= 1000)
+        DateTimePicker2->setDate(DateToQt(FProc->Birthday()));
+    UpDown3->SetPosition(FProc->FootLength());
+    UpdateChart(nullptr);
     UpdateVisio();
     if (!error.isEmpty())
         PromptMessage(
             QStringLiteral("Файл \"%1\" повреждён: %2.\r\nПоказано то, что удалось прочитать.")
-                .arg(fileName, error),
+                .arg(shown, error),
             dkError, DialogButtons({dbOK}));
+}
+
+QString TFmMain::ReaderMessage(const QString& AText)
+{
+    // The reader speaks English; the operator is told in Russian.
+    if (AText == QLatin1String(SReadError))
+        return QStringLiteral("файл кончается раньше, чем его данные");
+    if (AText == QLatin1String(SInvalidPropertyValue))
+        return QStringLiteral("в файле недопустимое значение");
+    if (AText.startsWith(QLatin1String("Cannot open file")))
+        return QStringLiteral("файл не удалось открыть для чтения");
+    return AText;
 }
 
 QString TFmMain::UnsavedFilesText(const QStringList& AFiles)
@@ -256,8 +282,20 @@ void TFmMain::SetWeightPresent(bool Value)
     if (Value == FWeightPresent)
         return;
     FWeightPresent = Value;
-    StatusPanel0->setText(Value && fmUSBZazo ? fmUSBZazo->ZazoName()
-                                             : QStringLiteral("Весы не обнаружены (демо)"));
+    ShowPlatformState();
+}
+
+void TFmMain::ShowPlatformState()
+{
+    QString text;
+    if (FWeightPresent)
+        text = fmUSBZazo && !fmUSBZazo->ZazoName().isEmpty() ? fmUSBZazo->ZazoName()
+                                                             : QStringLiteral("Весы подключены");
+    else
+        // "(демо)" only when the demonstration is really on.
+        text = DemoDataChecked() ? QStringLiteral("Весы не обнаружены (демо)")
+                                 : QStringLiteral("Весы не обнаружены");
+    StatusPanel0->setText(text);
 }
 
 void TFmMain::FreeProcedure()

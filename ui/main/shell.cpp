@@ -64,4 +64,9 @@ void OpenUrl(const QString& url)
     QDesktopServices::openUrl(QUrl(url));
 }
 
+bool OpenDocument(const QString& fileName)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
+}
+
 } // namespace kelvor::shell

@@ -34,5 +34,7 @@ int ChooseMan(QWidget* parent, TManList* list, bool doctor, const QString& name,
               TDateTime birthday);
 // Opens a web address in the default browser.
 void OpenUrl(const QString& url);
+// Opens a file with the desktop's default program for it; false when none started.
+bool OpenDocument(const QString& fileName);
 
 } // namespace kelvor::shell

@@ -216,8 +216,8 @@ private slots:
         // Seances: conditions and duration, and the statokinesiogram in its
         // own colour at 200 x 200, drawn at three times that or more.
         const QString conditions[2] = {
-            QStringLiteral("Глаза открыты\rАмериканская постановка\rДлительность сеанса: 60"),
-            QStringLiteral("Глаза закрыты\rЕвропейская постановка\rДлительность сеанса: 30")};
+            QStringLiteral("Глаза открыты\rАмериканская постановка\rДлительность сеанса: 60 с"),
+            QStringLiteral("Глаза закрыты\rЕвропейская постановка\rДлительность сеанса: 30 с")};
         const QList<const TNode*> seanceRows = Rows(*tables[1]);
         for (int i = 0; i < 2; ++i) {
             const QList<const TNode*> cells = Cells(*seanceRows[i]);
@@ -256,8 +256,11 @@ private slots:
         const QList<const TNode*> gridCols =
             results.Kid(QStringLiteral("w:tblGrid"))->Kids(QStringLiteral("w:gridCol"));
         QCOMPARE(gridCols.size(), 5);
-        for (int c = 0; c < 5; ++c)
+        // Value columns widen to their widest number, never below 46.
+        for (int c = 0; c < 2; ++c)
             QCOMPARE(gridCols[c]->Attr(QStringLiteral("w:w")), Twips(c == 0 ? 130 : 46));
+        for (int c = 2; c < 5; ++c)
+            QVERIFY(gridCols[c]->Attr(QStringLiteral("w:w")).toInt() >= Twips(46).toInt());
         for (const char* side : {"w:top", "w:left", "w:bottom", "w:right"})
             QCOMPARE(Attr(Path(&results, {"w:tblPr", "w:tblBorders", side}), "w:val"),
                      QStringLiteral("double"));
@@ -266,7 +269,11 @@ private slots:
             QCOMPARE(Attr(Path(resultRows[r], {"w:trPr", "w:trHeight"}), "w:val"), Twips(16));
             const QList<const TNode*> cells = Cells(*resultRows[r]);
             for (int c = 0; c < 5; ++c) {
-                QCOMPARE(CellText(*cells[c]), sg->Cells(c, r));
+                // Seance headings go on with the conditions, a value's spaces do not break.
+                QCOMPARE(CellText(*cells[c])
+                             .section(QLatin1Char('\r'), 0, 0)
+                             .replace(QChar(0xA0), QLatin1Char(' ')),
+                         sg->Cells(c, r));
                 for (const TNode* run : cells[c]->All(QStringLiteral("w:r")))
                     QCOMPARE(HalfPoints(*run), 16);
                 const QString outer[4] = {
@@ -278,7 +285,8 @@ private slots:
                              outer[s++]);
             }
         }
-        QCOMPARE(CellText(*Cells(*resultRows[0])[3]), QStringLiteral("Сеанс 2"));
+        QCOMPARE(CellText(*Cells(*resultRows[0])[3]),
+                 QStringLiteral("Сеанс 2\rглаза закр.\rевроп."));
         QCOMPARE(CellText(*Cells(*resultRows[0])[4]), QStringLiteral("КР, %"));
         QVERIFY(!CellText(*Cells(*resultRows[23])[2]).isEmpty());
     }
@@ -312,7 +320,8 @@ private slots:
         QVERIFY2(rep.ParseError.isEmpty(), qPrintable(rep.ParseError));
         const QList<const TNode*> rows = Rows(*rep.Tables().value(1));
         QCOMPARE(rows.size(), 1);
-        QCOMPARE(CellText(*Cells(*rows[0])[0]), text + QStringLiteral("\rДлительность сеанса: 60"));
+        QCOMPARE(CellText(*Cells(*rows[0])[0]),
+                 text + QStringLiteral("\rДлительность сеанса: 60 с"));
         QCOMPARE(Rows(*rep.Tables().value(2)).size(), kResultRows);
         QCOMPARE(Cells(*Rows(*rep.Tables().value(2))[0]).size(), 3);
     }

@@ -7,14 +7,19 @@
 #include "tests/report/widgets/reportfixture.h"
 
 #include "core/procedure.h"
+#include "core/zazolist.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cmath>
+#include <memory>
 
 using namespace kelvor;
 using namespace kelvor::test;
@@ -69,6 +74,79 @@ private slots:
         QCOMPARE(pictures, 4);
 
         QVERIFY(KeepSamples({docx, pdf}));
+    }
+
+    // The results table of three seances, one of them long with a wide sway:
+    // values of 1000 and more read whole in LibreOffice, the heading row
+    // (with each seance's eyes and placement) repeats on the table's second
+    // page, and the durations carry their unit.
+    void resultsTableOverPages()
+    {
+        const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        if (soffice.isEmpty() || pdftotext.isEmpty()) {
+            if (RealReaderRequired())
+                QFAIL("LibreOffice or poppler-utils not installed");
+            QSKIP("LibreOffice or poppler-utils not installed");
+        }
+        std::unique_ptr<TZazoProcedure> proc = MakeProcedure();
+        TZazoList* z = proc->Add(proc->Items(1)->StartTime() + 100 / 86400.0, true, sftEuro, 300);
+        for (int k = 0; k <= 3000; ++k) {
+            const double t = k / 10.0;
+            z->AddStamped(80000, static_cast<qint32>(60000 * std::sin(t * 1.3)),
+                          static_cast<qint32>(50000 * std::cos(t * 1.1)),
+                          z->StartTime() + t / 86400.0);
+        }
+        z->SetCurrInterval(300);
+
+        QTemporaryDir dir;
+        const QString docx = dir.filePath(QStringLiteral("table.docx"));
+        WriteWordReport(proc.get(), docx);
+        const TReport rep = ReadReport(docx);
+        QVERIFY2(rep.ParseError.isEmpty(), qPrintable(rep.ParseError));
+        const QList<const TNode*> tables = rep.Tables();
+        QCOMPARE(tables.size(), 3);
+        const QList<const TNode*> rows = Rows(*tables[2]);
+        // The heading row, and only it, is marked to repeat.
+        QVERIFY(rows[0]->Kid(QStringLiteral("w:trPr")));
+        QVERIFY(rows[0]->Kid(QStringLiteral("w:trPr"))->Kid(QStringLiteral("w:tblHeader")));
+        for (int r = 1; r < rows.size(); ++r)
+            QVERIFY(!rows[r]->All(QStringLiteral("w:tblHeader")).size());
+        const QList<const TNode*> heading = Cells(*rows[0]);
+        QCOMPARE(CellText(*heading[2]), QStringLiteral("Сеанс 1\rглаза откр.\rамер."));
+        QCOMPARE(CellText(*heading[3]), QStringLiteral("Сеанс 2\rглаза закр.\rевроп."));
+        QCOMPARE(CellText(*heading[4]), QStringLiteral("Сеанс 3\rглаза откр.\rевроп."));
+        QStringList large;
+        for (int r = 1; r < rows.size(); ++r)
+            for (const TNode* cell : Cells(*rows[r]).mid(2)) {
+                // Thousands are grouped by a space that must not break.
+                const QString v = CellText(*cell);
+                QVERIFY2(!v.contains(QLatin1Char(' ')), qPrintable(v));
+                bool ok = false;
+                const double value = QLocale().toDouble(QString(v).remove(QChar(0xA0)), &ok);
+                if (ok && value >= 1000)
+                    large << QString(v).replace(QChar(0xA0), QLatin1Char(' '));
+            }
+        QVERIFY2(!large.isEmpty(), "no value of 1000 or more: the fixture shows nothing");
+
+        QString error;
+        const QString pdf = ConvertToPdf(soffice, docx, &error);
+        QVERIFY2(!pdf.isNull(), qPrintable(error));
+        const QString text =
+            RunTool(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, 30000, &error)
+                .replace(QChar(0xA0), QLatin1Char(' '));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(KeepSamples({docx, pdf}));
+        QVERIFY(text.contains(QStringLiteral("Длительность сеанса: 300 с")));
+        // Each large value on one line, unbroken.
+        for (const QString& v : large)
+            QVERIFY2(text.contains(v), qPrintable(v));
+        // The heading on every page the table covers (two at least).
+        int headed = 0;
+        for (const QString& page : text.split(QLatin1Char('\f')))
+            headed +=
+                page.contains(QStringLiteral("Обозн.")) && page.contains(QStringLiteral("Сеанс 3"));
+        QVERIFY2(headed >= 2, qPrintable(text));
     }
 };
 

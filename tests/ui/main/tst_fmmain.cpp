@@ -11,6 +11,7 @@
 #include "core/zazolist.h"
 #include "widgets/updown.h"
 #include "directory/manlist.h"
+#include "report/worddocument.h"
 #include "ui/main/fmmain.h"
 #include "ui/main/widgets.h"
 
@@ -37,6 +38,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QValueAxis>
 #include <cmath>
 
 using namespace kelvor;
@@ -100,19 +102,25 @@ class TestFmMain : public QObject {
         QTest::keyClicks(e, text);
     }
 
-    // Starts a recording, feeds n lines 10 ms apart.
+    // Starts a recording, feeds n lines evenly over the seconds (as the
+    // platform sends them, without a gap).
     void Record(int n, int seconds)
     {
         QVERIFY(fm->btnStart->isEnabled());
         fm->btnStart->click();
         QVERIFY(fm->IsMeasuring());
-        for (int i = 0; i < n; ++i) {
+        Feed(0, n, seconds * 1000.0 / n);
+    }
+
+    // Lines first .. first + n - 1, stepMs apart.
+    void Feed(int first, int n, double stepMs)
+    {
+        for (int i = first; i < first + n; ++i) {
+            clock.Set(clock.Now() + stepMs / MSecsPerDay);
             // A sway of a few centimetres around the middle of the feet.
             fm->ZazoDataEvent(nullptr, Line(70000 + i, int(12000 * std::sin(i * 0.05)),
                                             int(-15000 + 9000 * std::cos(i * 0.031))));
-            clock.AdvanceMs(10);
         }
-        clock.Set(clock.Now() + (seconds * 1000.0 - n * 10) / MSecsPerDay);
     }
 
 private slots:
@@ -152,7 +160,8 @@ private slots:
         QCOMPARE(fm->PageControl1->tabPosition(), QTabWidget::South);
         QCOMPARE(fm->PageControl1->currentWidget(), fm->TabSheet1);
         QVERIFY(!fm->SettingsTabVisible());
-        QCOMPARE(fm->StatusPanel0->text(), QStringLiteral("Весы не обнаружены (демо)"));
+        // No platform and no demonstration: not found, and not "(демо)".
+        QCOMPARE(fm->StatusPanel0->text(), QStringLiteral("Весы не обнаружены"));
         QCOMPARE(fm->Edit1->text(), QStringLiteral("Doc"));
         QCOMPARE(fm->Edit2->text(), QStringLiteral("Pat"));
         QCOMPARE(fm->DateTimePicker2->date(), QDate::currentDate()); // 500: no date
@@ -248,6 +257,120 @@ private slots:
         fm->clbSeances->item(0)->setCheckState(Qt::Unchecked);
         QVERIFY(!fm->Proc()->Items(0)->Enabled());
         QVERIFY(!static_cast<QLineSeries*>(fm->Proc()->Items(0)->XSer())->isVisible());
+    }
+
+    // The platform unplugged twice in a 15 s seance: the window says so while
+    // it happens, and the question at the automatic stop gives the time the
+    // data cover. The kept seance holds what arrived.
+    void dropoutsAreShownAndCounted()
+    {
+        Open();
+        fm->btnStartOper->click();
+        QTest::mouseClick(fm->edSeance, Qt::LeftButton);
+        Type(fm->edSeance, QStringLiteral("15"));
+        QVERIFY(!fm->lbRecWarning->isVisible());
+        QTest::mouseClick(fm->btnStart, Qt::LeftButton);
+        QVERIFY(fm->IsMeasuring());
+        QCOMPARE(fm->StatusPanel0->text(), QStringLiteral("Весы не обнаружены"));
+        Feed(0, 250, 20); // 5 s of data
+        // Lines arriving: the status shows the platform at once.
+        QCOMPARE(fm->StatusPanel0->text(), QStringLiteral("Весы подключены"));
+        fm->Timer1Timer();
+        QVERIFY(!fm->lbRecWarning->isVisible());
+        // Unplugged: 1.2 s without a line, then the window shows it.
+        clock.AdvanceMs(1200);
+        fm->Timer1Timer();
+        QVERIFY(fm->lbRecWarning->isVisible());
+        QVERIFY2(fm->lbRecWarning->text().startsWith(QStringLiteral("Нет данных с платформы")),
+                 qPrintable(fm->lbRecWarning->text()));
+        QVERIFY(prompts->Entries.isEmpty()); // not a box
+        clock.AdvanceMs(800);                // 2 s lost
+        Feed(250, 150, 20);                  // 3 s
+        QVERIFY(fm->lbRecWarning->isVisible());
+        QVERIFY2(fm->lbRecWarning->text().startsWith(
+                     QStringLiteral("Данные с платформы прерывались: получены за 8 с")),
+                 qPrintable(fm->lbRecWarning->text()));
+        clock.AdvanceMs(1400); // lost again
+        fm->Timer1Timer();
+        Feed(400, 180, 20); // 3.6 s: 11.6 s with data by 15 s
+        QCOMPARE(fm->LiveSeance()->Count(), 580);
+        prompts->Answers = {mrYes};
+        clock.AdvanceMs(1000);
+        fm->Timer1Timer();
+        QVERIFY(!fm->IsMeasuring());
+        QCOMPARE(prompts->Entries.size(), 1);
+        QVERIFY2(prompts->Entries[0].Msg ==
+                     QStringLiteral("Связь с платформой прерывалась: данные получены за 11,6 с из "
+                                    "15 с!\r\nДанные пациента \"%1\" всё же сохранить?")
+                         .arg(fm->Proc()->PacientFIO()),
+                 qPrintable(prompts->Entries[0].Msg));
+        QCOMPARE(prompts->Entries[0].Kind, dkConfirmation);
+        QVERIFY(!fm->lbRecWarning->isVisible());
+        QCOMPARE(fm->Proc()->Count(), 1);
+        QCOMPARE(fm->Proc()->Items(0)->Count(), 580); // what arrived, as before
+    }
+
+    // Trying to close while recording shows the warning in the window; the
+    // automatic stop then asks its question with no stale box beneath it.
+    void closingWhileRecordingLeavesNoStaleBox()
+    {
+        Open();
+        fm->btnStartOper->click();
+        fm->udSeance->SetPosition(2);
+        Record(100, 2);
+        QVERIFY(!fm->close());
+        QVERIFY(fm->isVisible());
+        QVERIFY(prompts->Entries.isEmpty());
+        QVERIFY(fm->lbRecWarning->isVisible());
+        QCOMPARE(fm->lbRecWarning->text(),
+                 QStringLiteral("Идёт запись сеанса! Остановите её перед выходом."));
+        prompts->Answers = {mrNo};
+        clock.AdvanceMs(1000);
+        fm->Timer1Timer();
+        QVERIFY(!fm->IsMeasuring());
+        QCOMPARE(prompts->Entries.size(), 1);
+        QVERIFY(prompts->Entries[0].Msg.startsWith(QStringLiteral("Сеанс проведен верно")));
+        QVERIFY(!fm->lbRecWarning->isVisible());
+    }
+
+    // The time axis follows the seances shown: a long seance unticked in the
+    // list leaves the short one the whole width; ticked again, it widens.
+    void stabilogramRangeFollowsShownSeances()
+    {
+        Open();
+        fm->btnStartOper->click();
+        fm->udSeance->SetPosition(10);
+        Record(500, 10);
+        prompts->Answers = {mrYes};
+        clock.AdvanceMs(1000);
+        fm->Timer1Timer();
+        fm->udSeance->SetPosition(3);
+        Record(150, 3);
+        prompts->Answers = {mrYes};
+        clock.AdvanceMs(1000);
+        fm->Timer1Timer();
+        QCOMPARE(fm->Proc()->Count(), 2);
+        fm->PageControl1->setCurrentWidget(fm->TabSheet2);
+        auto* axis = qobject_cast<QValueAxis*>(fm->Chart1->axes(Qt::Horizontal).value(0));
+        QVERIFY(axis);
+        const TZazoList* longOne = fm->Proc()->Items(0);
+        const TZazoList* shortOne = fm->Proc()->Items(1);
+        const double longEnd = longOne->Items(longOne->Count() - 1)->FS / 1000.0;
+        const double shortEnd = shortOne->Items(shortOne->Count() - 1)->FS / 1000.0;
+        QVERIFY(longEnd > 9 && shortEnd < 3.5);
+        QCOMPARE(axis->max(), longEnd);
+        // The operator clicks the long seance's tick box.
+        auto clickTick = [&](int row) {
+            const QRect r = fm->clbSeances->visualItemRect(fm->clbSeances->item(row));
+            QTest::mouseClick(fm->clbSeances->viewport(), Qt::LeftButton, {},
+                              QPoint(r.left() + 6, r.center().y()));
+        };
+        clickTick(0);
+        QVERIFY(!longOne->Enabled());
+        QCOMPARE(axis->max(), shortEnd);
+        clickTick(0);
+        QVERIFY(longOne->Enabled());
+        QCOMPARE(axis->max(), longEnd);
     }
 
     void linesMoveOnlyTheLivePointWhileIdle()
@@ -399,15 +522,19 @@ private slots:
         QCOMPARE(fm->clbSeances->currentRow(), 1);
         QCOMPARE(fm->Chart1->series().size(), 4); // the placeholder went with the rebuild
 
-        // A missing file: nothing open, empty list and chart, no message.
+        // A missing file (typed into the dialog): nothing read, so the open
+        // procedure stays as it is shown; the operator is told.
         const int messages = int(prompts->Entries.size());
-        prompts->FileAnswers = {dir.filePath(QStringLiteral("none.std"))};
+        const QString none = dir.filePath(QStringLiteral("none.std"));
+        prompts->FileAnswers = {none};
         fm->btnOpenProc->click();
-        QVERIFY(!fm->Proc());
-        QVERIFY(!fm->LoadedData());
-        QCOMPARE(fm->clbSeances->count(), 0);
-        QCOMPARE(fm->Chart1->series().size(), 0);
-        QCOMPARE(int(prompts->Entries.size()), messages);
+        QVERIFY(fm->LoadedData());
+        QCOMPARE(fm->Proc()->Count(), 2);
+        QCOMPARE(fm->clbSeances->count(), 2);
+        QCOMPARE(fm->Chart1->series().size(), 4);
+        QCOMPARE(int(prompts->Entries.size()), messages + 1);
+        QCOMPARE(prompts->Entries.last().Msg,
+                 QStringLiteral("Файл \"%1\" не найден.").arg(QDir::toNativeSeparators(none)));
     }
 
     void failedSaveIsReported()
@@ -560,9 +687,10 @@ private slots:
         // No procedure open: the recording stays as the live trace, with a warning.
         Record(10, 1);
         const int before = int(prompts->Entries.size());
-        QVERIFY(!fm->close()); // refused while recording
+        QVERIFY(!fm->close()); // refused while recording, said in the window
+        QVERIFY(fm->lbRecWarning->isVisible());
         fm->btnStop->click();
-        QCOMPARE(int(prompts->Entries.size()), before + 2);
+        QCOMPARE(int(prompts->Entries.size()), before + 1);
         QVERIFY(prompts->Entries.last().Msg.startsWith(QStringLiteral("Нет открытой процедуры")));
         QCOMPARE(fm->LiveSeance()->Count(), 10);
         // A recording that received nothing ends with a warning, not the question.
@@ -599,12 +727,74 @@ private slots:
         prompts->FileAnswers = {bad};
         fm->btnOpenProc->click();
         QCOMPARE(prompts->Entries.last().Kind, dkError);
-        QVERIFY(prompts->Entries.last().Msg.contains(QStringLiteral("Stream read error")));
+        QVERIFY2(prompts->Entries.last().Msg ==
+                     QStringLiteral("Файл \"%1\" повреждён: файл кончается раньше, чем его "
+                                    "данные.\r\nПоказано то, что удалось прочитать.")
+                         .arg(QDir::toNativeSeparators(bad)),
+                 qPrintable(prompts->Entries.last().Msg));
         QVERIFY(fm->Proc());
         QCOMPARE(fm->Proc()->Count(), 2);
         QCOMPARE(fm->clbSeances->count(), 2); // the window shows what is open
         QCOMPARE(SeanceSeries(fm->Chart1), 4);
         QCOMPARE(fm->Edit2->text(), QStringLiteral("Повреждённый"));
+    }
+
+    // A document renamed to .std opened through "Открыть": the window stays
+    // as it was (typed names, the procedure open before), no nameless
+    // procedure to record into, and the reader's message in Russian.
+    void renamedDocumentKeepsTheWindow()
+    {
+        const QString docx = dir.filePath(QStringLiteral("letter.std"));
+        {
+            TWordDocument doc;
+            doc.Range().InsertAfter(QStringLiteral("Письмо"));
+            doc.SaveAs(dir.filePath(QStringLiteral("letter.docx")));
+            QVERIFY(QFile::rename(dir.filePath(QStringLiteral("letter.docx")), docx));
+        }
+        Open();
+        auto typeInto = [](QLineEdit* e, const QString& text) {
+            QTest::mouseClick(e, Qt::LeftButton);
+            QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(e, Qt::Key_Backspace);
+            for (const QChar ch : text)
+                QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        };
+        typeInto(fm->Edit1, QStringLiteral("Петров"));
+        typeInto(fm->Edit2, QStringLiteral("Сидорова"));
+        prompts->FileAnswers = {docx};
+        QTest::mouseClick(fm->btnOpenProc, Qt::LeftButton);
+        QCOMPARE(prompts->Entries.size(), 1);
+        QCOMPARE(prompts->Entries[0].Kind, dkError);
+        QVERIFY2(prompts->Entries[0].Msg.startsWith(
+                     QStringLiteral("Файл \"%1\" не является файлом процедуры: ")
+                         .arg(QDir::toNativeSeparators(docx))),
+                 qPrintable(prompts->Entries[0].Msg));
+        QVERIFY(!prompts->Entries[0].Msg.contains(QStringLiteral("error"), Qt::CaseInsensitive));
+        QCOMPARE(fm->Edit1->text(), QStringLiteral("Петров"));
+        QCOMPARE(fm->Edit2->text(), QStringLiteral("Сидорова"));
+        QVERIFY(!fm->Proc());
+        QVERIFY(!fm->LoadedData());
+        QVERIFY(!fm->pnSeance->isVisible());
+        QVERIFY(fm->btnStartOper->isEnabled());
+
+        // With a procedure open, it stays open and shown.
+        TZazoProcedure proc;
+        proc.SetPacientFIO(QStringLiteral("Открытый"));
+        TZazoList* z = proc.Add(45000, true, sftUSA, 60);
+        for (int i = 0; i < 50; ++i)
+            z->Add(70000, i, i, false);
+        const QString good = dir.filePath(QStringLiteral("good.std"));
+        QVERIFY(proc.SaveToFile(good));
+        prompts->FileAnswers = {good, docx};
+        QTest::mouseClick(fm->btnOpenProc, Qt::LeftButton);
+        TZazoProcedure* open = fm->Proc();
+        QVERIFY(open);
+        QTest::mouseClick(fm->btnOpenProc, Qt::LeftButton);
+        QCOMPARE(prompts->Entries.size(), 2);
+        QCOMPARE(fm->Proc(), open);
+        QCOMPARE(fm->Edit2->text(), QStringLiteral("Открытый"));
+        QCOMPARE(fm->clbSeances->count(), 1);
+        QVERIFY(fm->LoadedData());
     }
 
     void mouseRecordsOnlyWithTheLeftButtonWhileRecording()
@@ -705,9 +895,10 @@ private slots:
         QCOMPARE(fm->LiveSeance()->TimeInterval(), planned);
         QCOMPARE(fm->edSeance->text(), QString::number(planned)); // shows what counts
         const TDateTime start = clock.Now();
-        for (int i = 0; i < 10; ++i) {
-            fm->ZazoDataEvent(nullptr, Line(70000, 1000 * i, 2000));
-            clock.AdvanceMs(10);
+        // Two lines a second all along: a seance without a gap.
+        for (int i = 0; i < planned * 2; ++i) {
+            clock.AdvanceMs(500);
+            fm->ZazoDataEvent(nullptr, Line(70000, 1000 * (i % 10), 2000));
         }
         clock.Set(start + planned / 86400.0);
         fm->Timer1Timer();

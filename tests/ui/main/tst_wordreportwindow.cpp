@@ -8,7 +8,9 @@
 #include "tests/report/widgets/reportfixture.h"
 #include "ui/main/fmmain.h"
 
+#include <QAction>
 #include <QChart>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineSeries>
@@ -17,9 +19,21 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 using namespace kelvor;
 using namespace kelvor::test;
+
+// Takes the place of the desktop's program for files: nothing is launched.
+class TOpenedUrls : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QUrl> Urls;
+
+public slots:
+    void Open(const QUrl& AUrl) { Urls.append(AUrl); }
+};
 
 class TestWordReportWindow : public QObject {
     Q_OBJECT
@@ -118,7 +132,15 @@ private slots:
         // Typed without an extension: the dialog's default one is added.
         FPrompts->SetAnswer(
             [&](const TFileDialogRequest&) { return FDir.filePath(QStringLiteral("отчёт")); });
-        FFm->pmiSaveWorrdClick();
+        // The visible button, as the operator finds it; the report is opened
+        // by the desktop's handler of files, which the test stands in for.
+        TOpenedUrls opened;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "Open");
+        FPrompts->Answers = {mrYes};
+        QVERIFY(FFm->btnSaveWord->isVisible());
+        QVERIFY(FFm->btnSaveWord->isEnabled());
+        QTest::mouseClick(FFm->btnSaveWord, Qt::LeftButton);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         const QString target = FDir.filePath(QStringLiteral("отчёт.docx"));
 
         // The dialog proposes the procedure's name as a .docx document.
@@ -131,7 +153,14 @@ private slots:
         QCOMPARE(asked.FileName, QStringLiteral("170315_143005_Иванов_Иван_Иванович.docx"));
         QCOMPARE(asked.DefaultExt, QStringLiteral(".docx"));
 
-        QVERIFY2(FPrompts->Entries.isEmpty(), qPrintable(FPrompts->Entries.value(0).Msg));
+        // Where the file went, and the offer to open it, taken.
+        QCOMPARE(FPrompts->Entries.size(), 1);
+        QCOMPARE(FPrompts->Entries[0].Msg,
+                 QStringLiteral("Отчёт сохранён в файл \"%1\".\r\nОткрыть его?")
+                     .arg(QDir::toNativeSeparators(target)));
+        QCOMPARE(FPrompts->Entries[0].Kind, dkInformation);
+        QCOMPARE(FPrompts->Entries[0].Buttons, DialogButtons({dbYes, dbNo}));
+        QCOMPARE(opened.Urls, QList<QUrl>{QUrl::fromLocalFile(target)});
         const TReport rep = ReadReport(target);
         QVERIFY2(rep.ParseError.isEmpty(), qPrintable(rep.ParseError));
         const QList<const TNode*> tables = rep.Tables();
@@ -146,7 +175,11 @@ private slots:
             const QList<const TNode*> cells = Cells(*rows[r]);
             QCOMPARE(cells.size(), sg->ColCount());
             for (int c = 0; c < sg->ColCount(); ++c)
-                QCOMPARE(CellText(*cells[c]), sg->Cells(c, r));
+                // Seance headings go on with the conditions, a value's spaces do not break.
+                QCOMPARE(CellText(*cells[c])
+                             .section(QLatin1Char('\r'), 0, 0)
+                             .replace(QChar(0xA0), QLatin1Char(' ')),
+                         sg->Cells(c, r));
         }
 
         // Both seances are in the report; the stabilogram on screen is as it was.
@@ -157,6 +190,23 @@ private slots:
             QCOMPARE(static_cast<QLineSeries*>(z->XSer())->isVisible(), i == 1);
             QCOMPARE(static_cast<QLineSeries*>(z->YSer())->isVisible(), i == 1);
         }
+    }
+
+    // Declining the offer opens nothing; the menu command stays.
+    void declinedOfferOpensNothing()
+    {
+        OpenProcedure();
+        const QString target = FDir.filePath(QStringLiteral("r.docx"));
+        FPrompts->SetAnswer([&](const TFileDialogRequest&) { return target; });
+        TOpenedUrls opened;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "Open");
+        FPrompts->Answers = {mrNo};
+        FFm->fclsCalcRes->pmiSaveWorrd->trigger();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QVERIFY(QFileInfo::exists(target));
+        QCOMPARE(FPrompts->Entries.size(), 1);
+        QVERIFY(FPrompts->Entries[0].Msg.contains(QDir::toNativeSeparators(target)));
+        QVERIFY(opened.Urls.isEmpty());
     }
 
     // A target in a folder that does not exist.

@@ -1,6 +1,7 @@
 #include "clisettings.h"
 
 #include "app/settingsfile.h"
+#include "base/datafolder.h"
 #include "core/settings.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,10 @@ QString ProgramDataFolder()
     const QString env = qEnvironmentVariable("KELVOR_DATA_DIR");
     if (!env.isEmpty())
         return QDir(env).absolutePath();
+    // An installed copy keeps the program's files where the program does: in
+    // the per-user folder, never beside the system's binaries.
+    if (!PackageDataFolder().isEmpty())
+        return DataFolder();
     const QDir here(QCoreApplication::applicationDirPath());
     for (const QString& dir : {here.path(), here.filePath(QStringLiteral("../kelvor"))}) {
         const QFileInfo exe(QDir(dir).filePath(QStringLiteral("kelvor")));

@@ -217,6 +217,8 @@ private:
     void CreateExchangeMenus();
     // Asks for a .csv name (the procedure's) and writes it; false when
     // cancelled or failed (the failure shown).
+    // The procedure file's proposed name with another extension (".pdf").
+    QString ProposedFileName(const QString& AExtension) const;
     bool SaveCsv(const QString& ATitle, const std::function<void(TCsvWriter&)>& AWrite);
 
     std::unique_ptr<TManList> FManList;

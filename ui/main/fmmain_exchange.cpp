@@ -52,11 +52,7 @@ bool TFmMain::SaveCsv(const QString& ATitle, const std::function<void(TCsvWriter
         PromptMessage(QStringLiteral("Данные пусты!"), dkError, DialogButtons({dbOK}));
         return false;
     }
-    QString fileName = FProc->CreateFileName();
-    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
-    if (dot >= 0)
-        fileName.truncate(dot);
-    fileName += QStringLiteral(".csv");
+    QString fileName = ProposedFileName(QStringLiteral(".csv"));
     if (!shell::SaveFile(this, ATitle, QStringLiteral("Файл CSV (*.csv)|*.csv"), fileName))
         return false;
     // Through the program's one writer: whole or not at all, and readable by

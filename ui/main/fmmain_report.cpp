@@ -15,6 +15,16 @@
 
 namespace kelvor {
 
+QString TFmMain::ProposedFileName(const QString& AExtension) const
+{
+    // The procedure file's own name, so that a procedure's files sort together.
+    QString fileName = FProc->CreateFileName();
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        fileName.truncate(dot);
+    return fileName + AExtension;
+}
+
 void TFmMain::pmiSaveWorrdClick()
 {
     if (!FProc || FProc->Count() == 0) {
@@ -23,11 +33,7 @@ void TFmMain::pmiSaveWorrdClick()
     }
     // The document is Office Open XML, so its name says .docx: a .doc name
     // would make Word warn that the content does not match the name.
-    QString fileName = FProc->CreateFileName();
-    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
-    if (dot >= 0)
-        fileName.truncate(dot);
-    fileName += QStringLiteral(".docx");
+    QString fileName = ProposedFileName(QStringLiteral(".docx"));
     if (!shell::SaveFile(this, QStringLiteral("Сохранить процедуру в файл Word"),
                          QStringLiteral("Документ Word (*.docx)|*.docx"), fileName))
         return;
@@ -54,11 +60,7 @@ void TFmMain::pmiSavePdfClick()
         PromptMessage(QStringLiteral("Данные пусты!"), dkError, DialogButtons({dbOK}));
         return;
     }
-    QString fileName = FProc->CreateFileName();
-    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
-    if (dot >= 0)
-        fileName.truncate(dot);
-    fileName += QStringLiteral(".pdf");
+    QString fileName = ProposedFileName(QStringLiteral(".pdf"));
     if (!shell::SaveFile(this, QStringLiteral("Сохранить отчёт в PDF"),
                          QStringLiteral("Документ PDF (*.pdf)|*.pdf"), fileName))
         return;

@@ -23,18 +23,21 @@ qint32 Micrometres(double mm)
 
 } // namespace
 
-QPoint EllipsePoint(const QRect& ARect, const TEllipse& AEllipse, double APhi)
+QPoint EllipsePoint(const QRect& ARect, const TEllipse& AEllipse, double APhi,
+                    const TStatoView& AView)
 {
-    const stato::TField field = stato::FieldOf(ARect);
+    const stato::TField field = stato::FieldOf(ARect, AView);
     const double c = std::cos(AEllipse.angle), s = std::sin(AEllipse.angle);
     const double u = AEllipse.semiMajor * std::cos(APhi), v = AEllipse.semiMinor * std::sin(APhi);
     return stato::Map(field, Micrometres(AEllipse.centreX + u * c - v * s),
                       Micrometres(AEllipse.centreY + u * s + v * c));
 }
 
-void DrawSeanceEllipse(QPainter* ACanvas, const QRect& ARect, const TZazoList& ASeance)
+void DrawSeanceEllipse(QPainter* ACanvas, const QRect& ARect, const TZazoList& ASeance,
+                       const TStatoView& AView)
 {
-    if (!ACanvas || !stato::FieldOf(ARect).Valid)
+    const stato::TField field = stato::FieldOf(ARect, AView);
+    if (!ACanvas || !field.Valid)
         return;
     const TEllipse e = EllipseOf(ASeance);
     if (!e.valid)
@@ -43,8 +46,9 @@ void DrawSeanceEllipse(QPainter* ACanvas, const QRect& ARect, const TZazoList& A
     QPolygon outline;
     outline.reserve(kSteps + 1);
     for (int i = 0; i <= kSteps; ++i)
-        outline << EllipsePoint(ARect, e, 2 * std::numbers::pi * i / kSteps);
+        outline << EllipsePoint(ARect, e, 2 * std::numbers::pi * i / kSteps, AView);
     ACanvas->save();
+    stato::ClipToField(ACanvas, field);
     ACanvas->setRenderHint(QPainter::Antialiasing, false);
     ACanvas->setBrush(Qt::NoBrush);
     ACanvas->setPen(CanvasPen(EllipseColor, 2));

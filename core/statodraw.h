@@ -2,6 +2,7 @@
 // The steps of the statokinesiogram, shared by TZazoList::Draw and TTraceCache
 // so that both lay down exactly the same pixels. Not for the views: they call
 // TZazoList::Draw or TTraceCache::Paint.
+#include "core/statoview.h"
 #include "core/zazolist.h"
 
 #include <QColor>
@@ -19,9 +20,15 @@ struct TField {
     double Cell = 0;                              // S / 8
     int Cx = 0, Cy = 0;                           // centre of the field
     bool Valid = false; // false when nothing can be drawn (no square, no half-field)
+    TStatoView View;    // the part of the field shown in the square
 };
 
-TField FieldOf(const QRect& ARect);
+TField FieldOf(const QRect& ARect, const TStatoView& AView = TStatoView());
+
+// Confines what follows to the square when the view is magnified, so that a
+// trace running out of view does not cover the labels; the whole field
+// draws unconfined, as it always has.
+void ClipToField(QPainter* ACanvas, const TField& AField);
 
 // Canvas point of a reading (thousandths of a millimetre).
 QPoint Map(const TField& AField, qint32 X, qint32 Y);
@@ -33,7 +40,8 @@ int ClampIndex(const TZazoList& ASeance, int AIndex);
 // Square, feet outline, zero line, grid, axes and line A.
 void DrawField(QPainter* ACanvas, const TField& AField, const TZazoList& ASeance);
 // The traces of the enabled seances of a list, each in its own colour.
-void DrawList(QPainter* ACanvas, const QRect& ARect, const QList<TZazoList*>& AList);
+void DrawList(QPainter* ACanvas, const QRect& ARect, const QList<TZazoList*>& AList,
+              const TStatoView& AView = TStatoView());
 // The segments from sample AFrom to sample ATo (nothing when they are equal).
 void DrawTrace(QPainter* ACanvas, const TField& AField, const TZazoList& ASeance, int AFrom,
                int ATo);

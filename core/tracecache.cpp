@@ -28,13 +28,13 @@ bool TTraceCache::TKey::operator==(const TKey& o) const
            HalfFieldY == o.HalfFieldY && LineA == o.LineA && CountFootLength == o.CountFootLength &&
            Shadow == o.Shadow && Seance == o.Seance && Color == o.Color &&
            StandFeet == o.StandFeet && FootLength == o.FootLength && FootZero[0] == o.FootZero[0] &&
-           FootZero[1] == o.FootZero[1] && List == o.List;
+           FootZero[1] == o.FootZero[1] && List == o.List && View == o.View && Font == o.Font;
 }
 
 TTraceCache::TKey TTraceCache::MakeKey(const QPainter* ACanvas, const QSize& ASize,
                                        const QColor& ABackground, const TZazoList& ASeance,
                                        const QRect& ARect, bool ADrawGrid,
-                                       const QList<TZazoList*>* AList)
+                                       const QList<TZazoList*>* AList, const TStatoView& AView)
 {
     TKey k;
     k.Size = ASize;
@@ -76,6 +76,8 @@ TTraceCache::TKey TTraceCache::MakeKey(const QPainter* ACanvas, const QSize& ASi
             k.List.push_back(m);
         }
     }
+    k.View = AView;
+    k.Font = ACanvas->font();
     return k;
 }
 
@@ -87,7 +89,7 @@ void TTraceCache::Invalidate()
 }
 
 void TTraceCache::Rebuild(const TKey& AKey, const TZazoList& ASeance, const QRect& ARect,
-                          const QList<TZazoList*>* AList)
+                          const QList<TZazoList*>* AList, const TStatoView& AView)
 {
     FKey = AKey;
     FValid = true;
@@ -100,20 +102,23 @@ void TTraceCache::Rebuild(const TKey& AKey, const TZazoList& ASeance, const QRec
     FImage.setDevicePixelRatio(AKey.Ratio);
     FImage.fill(QColor::fromRgba(AKey.Background));
 
-    const stato::TField field = stato::FieldOf(ARect);
+    const stato::TField field = stato::FieldOf(ARect, AView);
     if (!field.Valid)
         return;
     QPainter p(&FImage);
     p.setRenderHint(QPainter::Antialiasing, false);
+    p.setFont(AKey.Font);
     if (AKey.DrawGrid)
         stato::DrawField(&p, field, ASeance);
+    stato::ClipToField(&p, field);
     if (AList)
-        stato::DrawList(&p, ARect, *AList);
+        stato::DrawList(&p, ARect, *AList, field.View);
 }
 
 void TTraceCache::Paint(QPainter* ACanvas, const QSize& ASize, const QColor& ABackground,
                         const TZazoList& ASeance, const QRect& ARect, int AIndex, bool AWithValue,
-                        bool AWithCurrData, bool ADrawGrid, const QList<TZazoList*>* AList)
+                        bool AWithCurrData, bool ADrawGrid, const QList<TZazoList*>* AList,
+                        const TStatoView& AView)
 {
     if (!ACanvas)
         return;
@@ -125,12 +130,12 @@ void TTraceCache::Paint(QPainter* ACanvas, const QSize& ASize, const QColor& ABa
                        !ASize.isEmpty() && ACanvas->device();
     if (!plain) {
         ACanvas->fillRect(QRect(QPoint(0, 0), ASize), ABackground);
-        ASeance.Draw(ACanvas, ARect, AIndex, AWithValue, AWithCurrData, ADrawGrid, AList);
+        ASeance.Draw(ACanvas, ARect, AIndex, AWithValue, AWithCurrData, ADrawGrid, AList, AView);
         return;
     }
 
-    const TKey key = MakeKey(ACanvas, ASize, ABackground, ASeance, ARect, ADrawGrid, AList);
-    const stato::TField field = stato::FieldOf(ARect);
+    const TKey key = MakeKey(ACanvas, ASize, ABackground, ASeance, ARect, ADrawGrid, AList, AView);
+    const stato::TField field = stato::FieldOf(ARect, AView);
     const int index = field.Valid ? stato::ClampIndex(ASeance, AIndex) : -1;
 
     bool fresh = !FValid || !(key == FKey);
@@ -141,11 +146,12 @@ void TTraceCache::Paint(QPainter* ACanvas, const QSize& ASize, const QColor& ABa
                 !SameSample(*ASeance.Items(FDrawn), FLast);
     }
     if (fresh)
-        Rebuild(key, ASeance, ARect, AList);
+        Rebuild(key, ASeance, ARect, AList, AView);
 
     if (index > FDrawn) {
         QPainter p(&FImage);
         p.setRenderHint(QPainter::Antialiasing, false);
+        stato::ClipToField(&p, field);
         const int from = FDrawn < 0 ? 0 : FDrawn;
         stato::DrawTrace(&p, field, ASeance, from, index);
         FFirst = *ASeance.Items(0);
@@ -166,7 +172,10 @@ void TTraceCache::Paint(QPainter* ACanvas, const QSize& ASize, const QColor& ABa
     ACanvas->setRenderHint(QPainter::Antialiasing, false);
     const TZazoData* shown = index >= 0 ? ASeance.Items(index) : nullptr;
     if (AWithCurrData) {
+        ACanvas->save();
+        stato::ClipToField(ACanvas, field);
         stato::DrawMarker(ACanvas, field, ASeance.CurrData());
+        ACanvas->restore();
         if (!shown)
             shown = &ASeance.CurrData();
     }

@@ -13,6 +13,7 @@
 #include "core/zazolist.h"
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QRect>
 #include <QSize>
@@ -31,7 +32,8 @@ public:
     // AList) would paint. The labels take the canvas's font and pen colour.
     void Paint(QPainter* ACanvas, const QSize& ASize, const QColor& ABackground,
                const TZazoList& ASeance, const QRect& ARect, int AIndex, bool AWithValue,
-               bool AWithCurrData, bool ADrawGrid, const QList<TZazoList*>* AList);
+               bool AWithCurrData, bool ADrawGrid, const QList<TZazoList*>* AList,
+               const TStatoView& AView = TStatoView());
 
     // Drops the picture; the next Paint draws everything again.
     void Invalidate();
@@ -68,15 +70,17 @@ private:
         qint32 FootLength = 0;
         QPoint FootZero[2];
         std::vector<TSeanceMark> List;
+        TStatoView View;
+        QFont Font; // of the cell size printed in a magnified view
         bool operator==(const TKey& o) const;
     };
 
     static TKey MakeKey(const QPainter* ACanvas, const QSize& ASize, const QColor& ABackground,
                         const TZazoList& ASeance, const QRect& ARect, bool ADrawGrid,
-                        const QList<TZazoList*>* AList);
+                        const QList<TZazoList*>* AList, const TStatoView& AView);
     static bool SameSample(const TZazoData& a, const TZazoData& b);
     void Rebuild(const TKey& AKey, const TZazoList& ASeance, const QRect& ARect,
-                 const QList<TZazoList*>* AList);
+                 const QList<TZazoList*>* AList, const TStatoView& AView);
 
     QImage FImage;
     TKey FKey;

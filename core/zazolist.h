@@ -5,6 +5,7 @@
 #include "base/datetime.h"
 #include "samplestore.h"
 #include "settings.h"
+#include "statoview.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -87,9 +88,13 @@ public:
     bool Write(TWriter* AWriter) const;
 
     // Statokinesiogram.
+    // AView magnifies part of the field (statoview.h); the default is the
+    // whole field.
     void Draw(QPainter* ACanvas, const QRect& ARect, int AIndex, bool AWithValue,
-              bool AWithCurrData, bool ADrawGrid, const QList<TZazoList*>* AList) const;
-    TZazoData MouseToMeasure(int X, int Y, const QRect& ARect) const;
+              bool AWithCurrData, bool ADrawGrid, const QList<TZazoList*>* AList,
+              const TStatoView& AView = TStatoView()) const;
+    TZazoData MouseToMeasure(int X, int Y, const QRect& ARect,
+                             const TStatoView& AView = TStatoView()) const;
 
     bool ZeroPossible() const { return FZeroPossible; }
     void SetZeroPossible(bool v) { FZeroPossible = v; }

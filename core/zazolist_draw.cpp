@@ -48,7 +48,7 @@ const QColor kBlack(0, 0, 0);
 
 namespace stato {
 
-TField FieldOf(const QRect& ARect)
+TField FieldOf(const QRect& ARect, const TStatoView& AView)
 {
     TField f;
     const QRect q = CenterRect(ARect, SquareRect(ARect));
@@ -63,14 +63,26 @@ TField FieldOf(const QRect& ARect)
     f.Cy = f.Top + c;
     // Half-fields divide every mapping; a non-positive one has no picture.
     f.Valid = f.S > 0 && q.height() > 0 && HalfFieldX > 0 && HalfFieldY > 0;
+    f.View = f.Valid ? ClampView(AView) : TStatoView();
     return f;
+}
+
+void ClipToField(QPainter* ACanvas, const TField& AField)
+{
+    if (!AField.View.IsWhole())
+        ACanvas->setClipRect(
+            QRect(AField.Left, AField.Top, AField.Right - AField.Left, AField.Bottom - AField.Top),
+            Qt::IntersectClip);
 }
 
 QPoint Map(const TField& AField, qint32 X, qint32 Y)
 {
-    const double half = AField.S / 2.0;
-    const int px = RoundFar(half * (X / 1000.0) / HalfFieldX) + AField.Cx;
-    const int py = AField.Cy - RoundFar(half * (Y / 1000.0) / HalfFieldY);
+    // With the whole field (zoom 1 about the origin) this is exactly the
+    // unmagnified mapping: multiplying by 1 and subtracting 0 round nothing.
+    const TStatoView& v = AField.View;
+    const double half = AField.S / 2.0 * v.Zoom;
+    const int px = RoundFar(half * (X / 1000.0 - v.CentreX) / HalfFieldX) + AField.Cx;
+    const int py = AField.Cy - RoundFar(half * (Y / 1000.0 - v.CentreY) / HalfFieldY);
     return QPoint(px, py);
 }
 
@@ -120,56 +132,108 @@ void DrawField(QPainter* ACanvas, const TField& AField, const TZazoList& ASeance
         }
     }
 
+    // The outline, zero line and line A are laid out for the whole field and
+    // then magnified like the trace; the whole field maps them unchanged.
+    const TStatoView& v = f.View;
+    const bool whole = v.IsWhole();
+    const double shiftX = v.Zoom * v.CentreX * half / HalfFieldX;
+    const double shiftY = v.Zoom * v.CentreY * half / HalfFieldY;
+    auto zx = [&](int x) { return whole ? x : f.Cx + RoundFar(v.Zoom * (x - f.Cx) - shiftX); };
+    auto zy = [&](int y) { return whole ? y : f.Cy + RoundFar(v.Zoom * (y - f.Cy) + shiftY); };
+    auto zp = [&](QPoint p) { return QPoint(zx(p.x()), zy(p.y())); };
+
+    ACanvas->save();
+    ClipToField(ACanvas, f);
     // Feet outline.
     const QColor outline = LightenColor(kGreen, 90);
     ACanvas->setBrush(outline);
     ACanvas->setPen(CanvasPen(outline));
-    const QPoint feet[4] = {QPoint(f.Cx - h, yA), QPoint(f.Cx - t, f.Cy - u),
-                            QPoint(f.Cx + t, f.Cy - u), QPoint(f.Cx + h, yA)};
+    const QPoint feet[4] = {zp(QPoint(f.Cx - h, yA)), zp(QPoint(f.Cx - t, f.Cy - u)),
+                            zp(QPoint(f.Cx + t, f.Cy - u)), zp(QPoint(f.Cx + h, yA))};
     CanvasPolygon(ACanvas, feet, 4);
+    ACanvas->restore();
 
-    // Zero line with its arrowhead beyond the right edge.
-    const int yz = f.Cy + z;
-    ACanvas->setPen(CanvasPen(kNavy));
-    ACanvas->setBrush(LightenColor(kNavy, 60));
-    CanvasLine(ACanvas, QPoint(f.Left - 10, yz), QPoint(f.Right + 20, yz));
-    const QPoint arrow[3] = {QPoint(f.Right + 20, yz - 3), QPoint(f.Right + 35, yz),
-                             QPoint(f.Right + 20, yz + 3)};
-    CanvasPolygon(ACanvas, arrow, 3);
-
-    // Outline edges.
-    ACanvas->setPen(CanvasPen(shadow, 2));
-    CanvasLine(ACanvas, QPoint(f.Cx - h, yA), QPoint(f.Cx - t, f.Cy - u));
-    CanvasLine(ACanvas, QPoint(f.Cx + h, yA), QPoint(f.Cx + t, f.Cy - u));
-
-    // Grid.
-    ACanvas->setPen(CanvasPen(shadow));
-    for (int i = 1; i <= 7; ++i) {
-        const int x = f.Left + Round(i * f.Cell);
-        CanvasLine(ACanvas, QPoint(x, f.Top), QPoint(x, f.Bottom));
-        const int y = f.Top + Round(i * f.Cell);
-        CanvasLine(ACanvas, QPoint(f.Left, y), QPoint(f.Right, y));
+    // Zero line with its arrowhead beyond the right edge; out of a magnified
+    // view it is left out rather than pinned to an edge.
+    const int yz = zy(f.Cy + z);
+    if (whole || (yz >= f.Top && yz < f.Bottom)) {
+        ACanvas->setPen(CanvasPen(kNavy));
+        ACanvas->setBrush(LightenColor(kNavy, 60));
+        CanvasLine(ACanvas, QPoint(f.Left - 10, yz), QPoint(f.Right + 20, yz));
+        const QPoint arrow[3] = {QPoint(f.Right + 20, yz - 3), QPoint(f.Right + 35, yz),
+                                 QPoint(f.Right + 20, yz + 3)};
+        CanvasPolygon(ACanvas, arrow, 3);
     }
 
-    // Axes.
-    ACanvas->setPen(CanvasPen(kBlack));
-    const int ax = f.Left + Round(f.Cell * 4);
-    const int ay = f.Top + Round(f.Cell * 4);
-    CanvasLine(ACanvas, QPoint(ax, f.Top), QPoint(ax, f.Bottom));
-    CanvasLine(ACanvas, QPoint(f.Left, ay), QPoint(f.Right, ay));
+    ACanvas->save();
+    ClipToField(ACanvas, f);
+    // Outline edges.
+    ACanvas->setPen(CanvasPen(shadow, 2));
+    CanvasLine(ACanvas, feet[0], feet[1]);
+    CanvasLine(ACanvas, feet[3], feet[2]);
+
+    if (whole) {
+        // Grid: eight cells across the field.
+        ACanvas->setPen(CanvasPen(shadow));
+        for (int i = 1; i <= 7; ++i) {
+            const int x = f.Left + Round(i * f.Cell);
+            CanvasLine(ACanvas, QPoint(x, f.Top), QPoint(x, f.Bottom));
+            const int y = f.Top + Round(i * f.Cell);
+            CanvasLine(ACanvas, QPoint(f.Left, y), QPoint(f.Right, y));
+        }
+        // Axes.
+        ACanvas->setPen(CanvasPen(kBlack));
+        const int ax = f.Left + Round(f.Cell * 4);
+        const int ay = f.Top + Round(f.Cell * 4);
+        CanvasLine(ACanvas, QPoint(ax, f.Top), QPoint(ax, f.Bottom));
+        CanvasLine(ACanvas, QPoint(f.Left, ay), QPoint(f.Right, ay));
+    } else {
+        // Grid of a magnified view: whole millimetres of the platform, so
+        // the cell size printed in the corner is exact.
+        const double step = GridStepOf(v);
+        const double halfX = HalfFieldX / v.Zoom, halfY = HalfFieldY / v.Zoom;
+        auto px = [&](double mm) {
+            return f.Cx + RoundFar(half * v.Zoom * (mm - v.CentreX) / HalfFieldX);
+        };
+        auto py = [&](double mm) {
+            return f.Cy - RoundFar(half * v.Zoom * (mm - v.CentreY) / HalfFieldY);
+        };
+        ACanvas->setPen(CanvasPen(shadow));
+        for (double k = std::ceil((v.CentreX - halfX) / step); k * step <= v.CentreX + halfX; ++k)
+            CanvasLine(ACanvas, QPoint(px(k * step), f.Top), QPoint(px(k * step), f.Bottom));
+        for (double k = std::ceil((v.CentreY - halfY) / step); k * step <= v.CentreY + halfY; ++k)
+            CanvasLine(ACanvas, QPoint(f.Left, py(k * step)), QPoint(f.Right, py(k * step)));
+        ACanvas->setPen(CanvasPen(kBlack));
+        CanvasLine(ACanvas, QPoint(px(0), f.Top), QPoint(px(0), f.Bottom));
+        CanvasLine(ACanvas, QPoint(f.Left, py(0)), QPoint(f.Right, py(0)));
+    }
 
     if (LineA > 0) {
         ACanvas->setPen(CanvasPen(DarkenColor(kGreen, 20)));
-        CanvasLine(ACanvas, QPoint(f.Left, yA), QPoint(f.Right, yA));
+        CanvasLine(ACanvas, QPoint(f.Left, zy(yA)), QPoint(f.Right, zy(yA)));
         ACanvas->setPen(CanvasPen(kBlack));
     }
+    ACanvas->restore();
+
+    if (!whole) {
+        // The scale of a magnified view, in its top left corner.
+        const QString text = QStringLiteral("клетка ") + FormatDecimal(GridStepOf(v), 0, 3, false) +
+                             QStringLiteral(" мм, ") + ZoomText(v);
+        const QFontMetrics fm = ACanvas->fontMetrics();
+        const QRect box(f.Left + 1, f.Top + 1, fm.horizontalAdvance(text) + 6, fm.height() + 2);
+        ACanvas->fillRect(box, kWhite);
+        ACanvas->setPen(kBlack);
+        ACanvas->drawText(box, Qt::AlignCenter, text);
+    }
+    ACanvas->setPen(CanvasPen(kBlack));
 }
 
-void DrawList(QPainter* ACanvas, const QRect& ARect, const QList<TZazoList*>& AList)
+void DrawList(QPainter* ACanvas, const QRect& ARect, const QList<TZazoList*>& AList,
+              const TStatoView& AView)
 {
     for (const TZazoList* s : AList)
         if (s && s->Enabled())
-            s->Draw(ACanvas, ARect, -1, false, false, false, nullptr);
+            s->Draw(ACanvas, ARect, -1, false, false, false, nullptr, AView);
 }
 
 void DrawTrace(QPainter* ACanvas, const TField& AField, const TZazoList& ASeance, int AFrom,
@@ -233,11 +297,12 @@ void DrawLabels(QPainter* ACanvas, const TField& AField, const TZazoData& AData,
 } // namespace stato
 
 void TZazoList::Draw(QPainter* ACanvas, const QRect& ARect, int AIndex, bool AWithValue,
-                     bool AWithCurrData, bool ADrawGrid, const QList<TZazoList*>* AList) const
+                     bool AWithCurrData, bool ADrawGrid, const QList<TZazoList*>* AList,
+                     const TStatoView& AView) const
 {
     if (!ACanvas)
         return;
-    const stato::TField field = stato::FieldOf(ARect);
+    const stato::TField field = stato::FieldOf(ARect, AView);
     if (!field.Valid)
         return;
     // The pen on entry stands for the canvas's font colour: the labels use it.
@@ -248,8 +313,10 @@ void TZazoList::Draw(QPainter* ACanvas, const QRect& ARect, int AIndex, bool AWi
     const int index = stato::ClampIndex(*this, AIndex);
     if (ADrawGrid)
         stato::DrawField(ACanvas, field, *this);
+    ACanvas->save();
+    stato::ClipToField(ACanvas, field);
     if (AList)
-        stato::DrawList(ACanvas, ARect, *AList);
+        stato::DrawList(ACanvas, ARect, *AList, field.View);
     stato::DrawTrace(ACanvas, field, *this, 0, index);
 
     const TZazoData* shown = index >= 0 ? &FList[static_cast<std::size_t>(index)] : nullptr;
@@ -258,13 +325,14 @@ void TZazoList::Draw(QPainter* ACanvas, const QRect& ARect, int AIndex, bool AWi
         if (!shown)
             shown = &FCurrData;
     }
+    ACanvas->restore();
     // Without a sample or the live reading there is nothing to label.
     if (AWithValue && shown)
         stato::DrawLabels(ACanvas, field, *shown, textColor);
     ACanvas->restore();
 }
 
-TZazoData TZazoList::MouseToMeasure(int X, int Y, const QRect& ARect) const
+TZazoData TZazoList::MouseToMeasure(int X, int Y, const QRect& ARect, const TStatoView& AView) const
 {
     TZazoData result;
     result.FW = 0;
@@ -277,9 +345,6 @@ TZazoData TZazoList::MouseToMeasure(int X, int Y, const QRect& ARect) const
     const int c = Round(S / 8.0 * 4);
     const int cx = q.x() + c;
     const int cy = q.y() + c;
-    // The products are whole numbers; 64 bits keep them exact for any point.
-    const double dx = static_cast<double>(static_cast<qint64>(X - qint64(cx)) * HalfFieldX);
-    const double dy = static_cast<double>(static_cast<qint64>(Y - qint64(cy)) * HalfFieldY);
     auto sat = [](double v) {
         if (!(v > -2147483648.0))
             return std::numeric_limits<qint32>::min();
@@ -287,6 +352,16 @@ TZazoData TZazoList::MouseToMeasure(int X, int Y, const QRect& ARect) const
             return std::numeric_limits<qint32>::max();
         return static_cast<qint32>(v);
     };
+    const TStatoView view = ClampView(AView);
+    if (!view.IsWhole()) {
+        const double half = S / 2.0 * view.Zoom;
+        result.FX = sat(std::nearbyint((view.CentreX + (X - cx) * HalfFieldX / half) * 1000));
+        result.FY = sat(std::nearbyint((view.CentreY - (Y - cy) * HalfFieldY / half) * 1000));
+        return result;
+    }
+    // The products are whole numbers; 64 bits keep them exact for any point.
+    const double dx = static_cast<double>(static_cast<qint64>(X - qint64(cx)) * HalfFieldX);
+    const double dy = static_cast<double>(static_cast<qint64>(Y - qint64(cy)) * HalfFieldY);
     result.FX = sat(std::nearbyint((2.0 / S) * dx * 1000));
     result.FY = sat(-std::nearbyint((2.0 / S) * dy * 1000));
     return result;

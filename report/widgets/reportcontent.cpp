@@ -10,7 +10,6 @@
 #include <QChart>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
-#include <QLocale>
 #include <QPainter>
 
 namespace kelvor {
@@ -23,7 +22,7 @@ QString ShortDate(TDateTime AValue)
     // field rather than 30 December 1899.
     if (AValue == 0)
         return QString();
-    return QLocale().toString(DateToQt(AValue), QLocale::ShortFormat);
+    return DateText(DateToQt(AValue));
 }
 
 } // namespace

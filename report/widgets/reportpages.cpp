@@ -146,7 +146,10 @@ void Records(TPageWriter& APage, TZazoProcedure& AProc)
         p.translate(pictureX, y + CellPadding);
         p.setClipRect(QRect(QPoint(0, 0), ReportStatoSize));
         PaintScreenDrawing(&p, ReportStatoSize, [seance](QPainter* s) {
-            seance->Draw(s, QRect(QPoint(0, 0), ReportStatoSize), -1, false, false, true, nullptr);
+            // Each seance fitted to its own trace: a quiet stander's trace is
+            // otherwise a dot on paper.
+            seance->Draw(s, QRect(QPoint(0, 0), ReportStatoSize), -1, false, false, true, nullptr,
+                         FitView(*seance));
         });
         p.restore();
         APage.Skip(h);

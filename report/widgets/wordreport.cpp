@@ -16,7 +16,6 @@
 #include <QChart>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
-#include <QLocale>
 #include <QPainter>
 
 #include <cmath>
@@ -98,8 +97,10 @@ void SeanceTable(TWordDocument& ADoc, TZazoProcedure& AProc)
         FillCell(t, i + 1, 1, Conditions(*seance), 9, false, wdAlignParagraphLeft, false);
         const TWordPicture stato = TWordPicture::Render(ReportStatoSize, [seance](QPainter* p) {
             PaintScreenDrawing(p, ReportStatoSize, [seance](QPainter* s) {
+                // Each seance fitted to its own trace: a quiet stander's trace
+                // is otherwise a dot on paper.
                 seance->Draw(s, QRect(QPoint(0, 0), ReportStatoSize), -1, false, false, true,
-                             nullptr);
+                             nullptr, FitView(*seance));
             });
         });
         t.Cell(i + 1, 2).Range().Paste(stato);

@@ -43,12 +43,18 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QValueAxis>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace kelvor {
 
 namespace {
+
+// One wheel notch or button press: five presses double and a half.
+constexpr double kZoomStep = 1.25;
 
 // A header strip of a block ("Пациент", "Процедура", "Сеанс"): a panel with
 // its caption. The panel has the shadow colour, by which the window styling
@@ -378,8 +384,39 @@ void TFmMain::BuildControls()
     TabSheet1 = new QWidget;
     auto* t1 = new QVBoxLayout(TabSheet1);
     t1->setContentsMargins(0, 0, 0, 0);
+    auto* zoomBar = new QHBoxLayout;
+    zoomBar->setContentsMargins(4, 2, 4, 0);
+    zoomBar->setSpacing(2);
+    zoomBar->addWidget(new QLabel(QStringLiteral("Масштаб:"), TabSheet1));
+    auto zoomButton = [this, zoomBar](const QString& AName, const QString& AText,
+                                      const QString& AHint) {
+        auto* b = new QToolButton(TabSheet1);
+        b->setObjectName(AName);
+        b->setText(AText);
+        b->setToolTip(AHint);
+        b->setFocusPolicy(Qt::TabFocus);
+        zoomBar->addWidget(b);
+        return b;
+    };
+    btnZoomOut = zoomButton(QStringLiteral("btnZoomOut"), QStringLiteral("−"),
+                            QStringLiteral("Уменьшить (колесо мыши над статокинезиограммой)"));
+    lbZoom = new QLabel(QStringLiteral("×1"), TabSheet1);
+    lbZoom->setObjectName(QStringLiteral("lbZoom"));
+    lbZoom->setMinimumWidth(lbZoom->fontMetrics().horizontalAdvance(QStringLiteral("×64,0")) + 4);
+    lbZoom->setAlignment(Qt::AlignCenter);
+    zoomBar->addWidget(lbZoom);
+    btnZoomIn = zoomButton(QStringLiteral("btnZoomIn"), QStringLiteral("+"),
+                           QStringLiteral("Увеличить (колесо мыши над статокинезиограммой)"));
+    btnZoomFit = zoomButton(QStringLiteral("btnZoomFit"), QStringLiteral("Вписать"),
+                            QStringLiteral("Подбирать масштаб по траектории текущего сеанса"));
+    btnZoomFit->setCheckable(true);
+    btnZoomFit->setChecked(FStatoFit);
+    btnZoomWhole = zoomButton(QStringLiteral("btnZoomWhole"), QStringLiteral("Всё поле"),
+                              QStringLiteral("Показать всё поле платформы"));
+    zoomBar->addStretch(1);
+    t1->addLayout(zoomBar);
     pbw = new TPaintBox(TabSheet1);
-    t1->addWidget(pbw);
+    t1->addWidget(pbw, 1);
     pmStato = new QMenu(pbw);
     pmStato->setObjectName(QStringLiteral("pmStato"));
     pmiEllipse = pmStato->addAction(QStringLiteral("Эллипс 95 %"));
@@ -451,6 +488,19 @@ void TFmMain::BuildControls()
     pbw->OnMouseDown = [this](Qt::MouseButton b, int x, int y) { pbwMouseDown(b, x, y); };
     pbw->OnMouseMove = [this](int x, int y) { pbwMouseMove(x, y); };
     pbw->OnMouseUp = [this](Qt::MouseButton b, int x, int y) { pbwMouseUp(b, x, y); };
+    pbw->OnWheel = [this](QPoint APoint, double ANotches) {
+        ZoomStato(APoint, std::pow(kZoomStep, ANotches));
+    };
+    connect(btnZoomIn, &QToolButton::clicked, this,
+            [this] { ZoomStato(pbw->rect().center(), kZoomStep); });
+    connect(btnZoomOut, &QToolButton::clicked, this,
+            [this] { ZoomStato(pbw->rect().center(), 1 / kZoomStep); });
+    connect(btnZoomFit, &QToolButton::toggled, this, [this](bool on) { SetStatoFit(on); });
+    connect(btnZoomWhole, &QToolButton::clicked, this, [this] {
+        SetStatoFit(false);
+        FStatoView = TStatoView();
+        pbwRepaint();
+    });
 }
 
 void TFmMain::FormCreate()

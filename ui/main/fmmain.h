@@ -25,6 +25,7 @@ class QSplitter;
 class QStatusBar;
 class QTabWidget;
 class QTimer;
+class QToolButton;
 class QWidget;
 
 class QChart;
@@ -90,6 +91,15 @@ public:
     // The seance whose 95 % ellipse the statokinesiogram shows: the live one
     // while it holds samples, otherwise the one selected in the seance list.
     TZazoList* EllipseSeance() const;
+    // The part of the field the statokinesiogram shows: fitted to the trace of
+    // the seance above ("Вписать"), or as the operator zoomed it. While
+    // recording, the fit shows the whole field: the live reading may be
+    // anywhere on the platform.
+    TStatoView StatoView() const;
+    // Magnifies by AFactor about a point of the paint box (the operator takes
+    // over from the fit).
+    void ZoomStato(QPoint APoint, double AFactor);
+    void SetStatoFit(bool AFit);
 
     // ---- start-up, keys ----
     bool HandleServiceKey(QKeyEvent* AKey);
@@ -161,6 +171,12 @@ public:
     TPaintBox* pbw;
     QMenu* pmStato = nullptr;      // the statokinesiogram's context menu
     QAction* pmiEllipse = nullptr; // "Эллипс 95 %", checked: the ellipse is drawn
+    // The statokinesiogram's zoom bar; the mouse wheel zooms too.
+    QToolButton* btnZoomOut = nullptr;
+    QLabel* lbZoom = nullptr; // the magnification shown, "×2,5"
+    QToolButton* btnZoomIn = nullptr;
+    QToolButton* btnZoomFit = nullptr; // checked: fitted to the current seance
+    QToolButton* btnZoomWhole = nullptr;
     QWidget* TabSheet2;
     QChartView* Chart1View;
     QChart* Chart1;
@@ -242,6 +258,8 @@ private:
     bool FShownOnce = false;
     bool FUnsaved = false; // seances kept since the last save or open
     TTraceCache FTraceCache;
+    TStatoView FStatoView; // the operator's zoom, when not fitted
+    bool FStatoFit = true;
     std::unique_ptr<TStabilogram> FStabilogram;
 };
 

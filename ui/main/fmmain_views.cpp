@@ -13,12 +13,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QStyledItemDelegate>
+#include <QToolButton>
 #include <cmath>
 
 namespace kelvor {
@@ -133,11 +135,43 @@ void TFmMain::pbwPaint(QPainter* ACanvas)
             list.append(SeanceOf(clbSeances->item(i)));
     }
     ACanvas->setFont(pbw->font());
+    const TStatoView view = StatoView();
     FTraceCache.Paint(ACanvas, size, background, *FData, r, index, true, true, true,
-                      withList ? &list : nullptr);
+                      withList ? &list : nullptr, view);
     const TZazoList* ellipse = pmiEllipse->isChecked() ? EllipseSeance() : nullptr;
     if (ellipse)
-        DrawSeanceEllipse(ACanvas, r, *ellipse);
+        DrawSeanceEllipse(ACanvas, r, *ellipse, view);
+    const QString zoom = ZoomText(view);
+    if (lbZoom->text() != zoom)
+        lbZoom->setText(zoom);
+}
+
+TStatoView TFmMain::StatoView() const
+{
+    if (!FStatoFit)
+        return ClampView(FStatoView);
+    if (IsMeasuring())
+        return TStatoView();
+    const TZazoList* s = EllipseSeance();
+    return s ? FitView(*s) : TStatoView();
+}
+
+void TFmMain::ZoomStato(QPoint APoint, double AFactor)
+{
+    const TStatoView view = ZoomViewAt(StatoView(), StatoRect(pbw->size()), APoint, AFactor);
+    SetStatoFit(false);
+    FStatoView = view;
+    pbwRepaint();
+}
+
+void TFmMain::SetStatoFit(bool AFit)
+{
+    if (FStatoFit && !AFit)
+        FStatoView = StatoView(); // leaving the fit keeps the picture as it is
+    FStatoFit = AFit;
+    const QSignalBlocker block(btnZoomFit);
+    btnZoomFit->setChecked(AFit);
+    pbwRepaint();
 }
 
 TZazoList* TFmMain::EllipseSeance() const
@@ -161,7 +195,7 @@ void TFmMain::pbwMouseMove(int X, int Y)
 {
     if (!FMouseDowning || !DemoDataChecked())
         return;
-    const TZazoData d = FData->MouseToMeasure(X, Y, StatoRect(pbw->size()));
+    const TZazoData d = FData->MouseToMeasure(X, Y, StatoRect(pbw->size()), StatoView());
     FData->Add(88000 + static_cast<qint32>(QRandomGenerator::global()->bounded(1000)), d.FX, d.FY,
                !FMeasureDowning);
     pbwRepaint();

@@ -1,6 +1,7 @@
 #include "widgets.h"
 
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -35,6 +36,17 @@ void TPaintBox::mouseReleaseEvent(QMouseEvent* e)
 {
     if (OnMouseUp)
         OnMouseUp(e->button(), e->position().toPoint().x(), e->position().toPoint().y());
+}
+
+void TPaintBox::wheelEvent(QWheelEvent* e)
+{
+    const int delta = e->angleDelta().y();
+    if (!OnWheel || delta == 0) {
+        e->ignore();
+        return;
+    }
+    OnWheel(e->position().toPoint(), delta / 120.0);
+    e->accept();
 }
 
 TPieGauge::TPieGauge(QWidget* parent) : QWidget(parent)

@@ -16,12 +16,16 @@ public:
     std::function<void(Qt::MouseButton, int, int)> OnMouseDown;
     std::function<void(int, int)> OnMouseMove;
     std::function<void(Qt::MouseButton, int, int)> OnMouseUp;
+    // The point under the wheel and its turn in notches (fractions from
+    // fine-grained wheels and touchpads).
+    std::function<void(QPoint, double)> OnWheel;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 };
 
 // A pie gauge showing a progress of 0 to 100.

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QLineSeries>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -131,6 +132,10 @@ class TestWordReport : public QObject {
 private slots:
     void documentOfTwoSeances()
     {
+        // A locale whose short format has a two-digit year.
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
         auto proc = MakeProcedure();
         TViews views(proc.get());
         // The second seance is unticked in the seance list.
@@ -183,19 +188,18 @@ private slots:
         }
 
         // Patient: labels right-aligned, values after a blank, dates in the
-        // user's locale, 9 points, rows 16 points high, padding 20.
-        const QLocale locale;
+        // user's locale with the century (as everywhere in the program), 9
+        // points, rows 16 points high, padding 20.
         const QStringList labels = {
             QStringLiteral("Ф.И.О.Пациента: "),   QStringLiteral("Дата рождения: "),
             QStringLiteral("Длина стопы (мм): "), QStringLiteral("Дата процедуры: "),
             QStringLiteral("Ф.И.О.Врача: "),      QString()};
-        const QStringList values = {
-            QStringLiteral(" Иванов Иван Иванович"),
-            QLatin1Char(' ') + locale.toString(QDate(1970, 5, 1), QLocale::ShortFormat),
-            QStringLiteral(" 270"),
-            QLatin1Char(' ') + locale.toString(QDate(2017, 3, 15), QLocale::ShortFormat),
-            QStringLiteral(" Петров П.П."),
-            QString()};
+        const QStringList values = {QStringLiteral(" Иванов Иван Иванович"),
+                                    QStringLiteral(" 5/1/1970"),
+                                    QStringLiteral(" 270"),
+                                    QStringLiteral(" 3/15/2017"),
+                                    QStringLiteral(" Петров П.П."),
+                                    QString()};
         const QList<const TNode*> patient = Rows(*tables[0]);
         for (int r = 0; r < 6; ++r) {
             const QList<const TNode*> cells = Cells(*patient[r]);

@@ -97,10 +97,9 @@ double GridStepOf(const TStatoView& AView)
 
 QString ZoomText(const TStatoView& AView)
 {
-    QString s = QString::number(std::round(AView.Zoom * 10) / 10, 'f', 1);
-    if (s.endsWith(QStringLiteral(".0")))
-        s.chop(2);
-    return QStringLiteral("×") + s.replace(QLatin1Char('.'), QLatin1Char(','));
+    // Three digits at most (the zoom stops at 64): "×1,25", "×32,1", "×64".
+    return QStringLiteral("×") +
+           QString::number(AView.Zoom, 'g', 3).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
 } // namespace kelvor

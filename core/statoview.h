@@ -40,7 +40,7 @@ TStatoView ZoomViewAt(const TStatoView& AView, const QRect& ARect, QPoint APoint
 // power of ten, about an eighth of the visible field.
 double GridStepOf(const TStatoView& AView);
 
-// "×2,5": the magnification as the window shows it.
+// "×2,5": the magnification as the window shows it, three digits at most.
 QString ZoomText(const TStatoView& AView);
 
 } // namespace kelvor

@@ -6,9 +6,11 @@
 #include "core/zazolist.h"
 
 #include <QChart>
+#include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QValueAxis>
 #include <cmath>
@@ -55,6 +57,8 @@ TStabilogram::TStabilogram()
                                        [this] { RefreshEnvelopes(false); });
     FConnections[1] = QObject::connect(FAxisBottom, &QValueAxis::rangeChanged, FChart,
                                        [this] { RefreshEnvelopes(false); });
+    FConnections[2] = QObject::connect(FChart, &QGraphicsWidget::geometryChanged, FChart,
+                                       [this] { ArrangeLegend(); });
 }
 
 TStabilogram::~TStabilogram()
@@ -73,13 +77,101 @@ QChart* TStabilogram::TakeChart()
     return FChart;
 }
 
-QString TStabilogram::SeanceCaption(const TZazoList* ASeance)
+namespace {
+
+QString StartText(const TZazoList* ASeance)
+{
+    return DateTimeToQt(ASeance->StartTime()).toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString ConditionsText(const TZazoList* ASeance)
 {
     static const QString eyes[2] = {QStringLiteral("Закрыты"), QStringLiteral("Открыты")};
     static const QString feet[2] = {QStringLiteral("Американская"), QStringLiteral("Европейская")};
-    return DateTimeToQt(ASeance->StartTime()).toString(QStringLiteral("HH:mm:ss")) +
-           QLatin1Char(' ') + eyes[ASeance->OpenEyes() ? 1 : 0] + QLatin1Char(' ') +
+    return eyes[ASeance->OpenEyes() ? 1 : 0] + QLatin1Char(' ') +
            feet[ASeance->StandFeet() == sftEuro ? 1 : 0];
+}
+
+} // namespace
+
+QString TStabilogram::SeanceCaption(const TZazoList* ASeance)
+{
+    return StartText(ASeance) + QLatin1Char(' ') + ConditionsText(ASeance);
+}
+
+void TStabilogram::ArrangeLegend()
+{
+    QLegend* legend = FChart->legend();
+    const QFontMetrics fm(legend->font());
+    // Beside its title a marker has its box and the gaps around it.
+    const int extra = fm.height() + 24;
+    const QString names[2] = {QStringLiteral("X(t): "), QStringLiteral("Y(t): ")};
+    // A title on one, two or three lines: "X(t): hh:nn:ss", the eyes, the
+    // placement.
+    auto lines = [&](const TCurves& k, const QString& name, int n) {
+        const int sep = k.Conditions.indexOf(QLatin1Char(' '));
+        const QString eyes = k.Conditions.left(sep), feet = k.Conditions.mid(sep + 1);
+        return n == 1   ? QStringList{name + k.Time + QLatin1Char(' ') + k.Conditions}
+               : n == 2 ? QStringList{name + k.Time, k.Conditions}
+                        : QStringList{name + k.Time, eyes, feet};
+    };
+    auto widthOf = [&](const QStringList& ALines) {
+        int w = 0;
+        for (const QString& l : ALines)
+            w = std::max(w, fm.horizontalAdvance(l));
+        return w + extra;
+    };
+    int row = 0;
+    int widest[4] = {0, 0, 0, 0}; // per number of lines
+    for (const TCurves& k : FCurves) {
+        if (!k.X->isVisible())
+            continue;
+        for (const QString& name : names) {
+            row += widthOf(lines(k, name, 2));
+            for (int n = 1; n <= 3; ++n)
+                widest[n] = std::max(widest[n], widthOf(lines(k, name, n)));
+        }
+    }
+    // Below the plot, two lines each, while the titles fit side by side;
+    // otherwise right of it, in as few lines as fit the most the chart gives
+    // a legend there (0.4 of its plot and legend's width).
+    const double width = FChart->size().width();
+    const bool below = row <= width - 40;
+    int n = 2;
+    if (!below) {
+        const double room = 0.4 * (width - 40);
+        n = widest[1] <= room ? 1 : widest[2] <= room ? 2 : 3;
+    }
+    bool changed = false;
+    for (const TCurves& k : FCurves) {
+        int i = 0;
+        for (QLineSeries* s : {k.X, k.Y}) {
+            const QString label = lines(k, names[i++], n).join(QStringLiteral("<br>"));
+            for (QLegendMarker* m : legend->markers(s)) {
+                if (m->label() != label) {
+                    m->setLabel(label);
+                    changed = true;
+                }
+            }
+        }
+    }
+    const Qt::Alignment side = below ? Qt::AlignBottom : Qt::AlignRight;
+    if (legend->alignment() != side) {
+        legend->setAlignment(side);
+        changed = true;
+    }
+    // Lay the legend out at once: a picture of the chart may be taken
+    // before the event loop runs again.
+    if (changed && width > 0) {
+        if (QGraphicsLayout* l = legend->layout())
+            l->invalidate();
+        if (QGraphicsLayout* l = FChart->layout()) {
+            l->invalidate();
+            l->activate();
+        }
+        if (QGraphicsLayout* l = legend->layout())
+            l->activate();
+    }
 }
 
 double TStabilogram::ZeroOffset(const TZazoList* ASeance)
@@ -118,7 +210,7 @@ void TStabilogram::AddSeance(TZazoList* ASeance)
     ASeance->SetXSer(xs);
     ASeance->SetYSer(ys);
 
-    FCurves.push_back({ASeance, xs, ys});
+    FCurves.push_back({ASeance, xs, ys, StartText(ASeance), ConditionsText(ASeance)});
     for (QLineSeries* s : {xs, ys}) {
         FChart->addSeries(s);
         s->attachAxis(FAxisBottom);
@@ -127,6 +219,7 @@ void TStabilogram::AddSeance(TZazoList* ASeance)
     }
     if (FBatch)
         return;
+    ArrangeLegend();
     const TEnvelopeGrid before = FGrid;
     UpdateAxisRange(); // a longer seance widens the time axis: every envelope anew
     if (FGrid == before)
@@ -144,6 +237,7 @@ void TStabilogram::Rebuild(TZazoProcedure* AProc)
     for (int i = 0; i < AProc->Count(); ++i)
         AddSeance(AProc->Items(i));
     FBatch = false;
+    ArrangeLegend();
     UpdateAxisRange();
     RefreshEnvelopes(true);
 }
@@ -157,8 +251,10 @@ void TStabilogram::SetSeanceActive(TZazoList* ASeance, bool AActive)
     // The time axis follows the seances shown.
     if (auto* xs = static_cast<QLineSeries*>(ASeance->XSer()))
         if (TStabilogram* owner = OwnerOf(xs->chart()))
-            if (!owner->FBatch)
+            if (!owner->FBatch) {
+                owner->ArrangeLegend();
                 owner->UpdateAxisRange();
+            }
 }
 
 void TStabilogram::UpdateAxisRange()

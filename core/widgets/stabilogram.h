@@ -23,7 +23,8 @@ class TZazoProcedure;
 
 class TStabilogram {
 public:
-    // A white chart, legend at the bottom, "t,sec" and "mm" (-120 ... 120)
+    // A white chart, legend at the bottom (right of the plot when the titles
+    // need the room), "t,sec" and "mm" (-120 ... 120)
     // axes, and the red placeholder series Series1.
     TStabilogram();
     ~TStabilogram();
@@ -73,8 +74,14 @@ private:
         TZazoList* Seance;
         QLineSeries* X;
         QLineSeries* Y;
+        QString Time;       // "hh:nn:ss" of the start
+        QString Conditions; // "Открыты Американская"
     };
     void UpdateAxisRange();
+    // Legend titles name the seance whole: two lines each below the plot, or
+    // one line each right of it when the shown seances' titles do not fit
+    // side by side below.
+    void ArrangeLegend();
     TEnvelopeGrid CurrentGrid() const;
     void Fill(const TCurves& ACurves);
     // Rebuilds every envelope when the grid changed (or always with AForce).
@@ -91,7 +98,7 @@ private:
     double FDensity = 0;
     bool FHold = false;
     bool FBatch = false; // Rebuild fills once at the end
-    QMetaObject::Connection FConnections[2];
+    QMetaObject::Connection FConnections[3];
 };
 
 } // namespace kelvor

@@ -16,6 +16,8 @@
 
 using namespace kelvor;
 
+Q_DECLARE_METATYPE(kelvor::TStatoView)
+
 namespace {
 
 const QColor kBg(1, 2, 3);
@@ -541,10 +543,99 @@ private slots:
         QCOMPARE(boundsOf(img, kMarker, img.rect()).topLeft() + QPoint(9, 9), probe);
     }
 
+    // --- a magnified view ---------------------------------------------------
+
+    void zoomedTraceLandsOnTheMagnifiedScale()
+    {
+        // Zoom 4 about (10, -5) mm: a 300 px square shows 50 mm either side of
+        // that point, 3 px per mm.
+        const QRect r(150, 50, 300, 300);
+        const Field f(r);
+        QCOMPARE(f.S, 300);
+        const TStatoView view{4, 10, -5};
+        auto at = [&](double mmX, double mmY) {
+            return QPoint(f.cx + rnd(150.0 * 4 * (mmX - 10) / 200),
+                          f.cy - rnd(150.0 * 4 * (mmY + 5) / 200));
+        };
+        TZazoList z;
+        z.SetColor(kTrace);
+        // (12, -5) to (30, -5) mm: 54 px along the centre row from cx + 6;
+        // then far out to the right and back: cut at the square's edge.
+        fill(z, {QPoint(12000, -5000), QPoint(30000, -5000), QPoint(30000, 0), QPoint(400000, 0),
+                 QPoint(30000, 3000)});
+        QImage img(600, 400, QImage::Format_RGB32);
+        img.fill(kBg);
+        QPainter p(&img);
+        z.Draw(&p, r, -1, false, false, false, nullptr, view);
+        p.end();
+        QCOMPARE(at(12, -5), QPoint(f.cx + 6, f.cy));
+        QCOMPARE(at(30, -5), QPoint(f.cx + 60, f.cy));
+        for (int x = f.cx + 6; x <= f.cx + 60; ++x)
+            QCOMPARE(img.pixelColor(x, f.cy), kTrace);
+        QCOMPARE(img.pixelColor(at(30, 0)), kTrace);
+        QCOMPARE(boundsOf(img, kTrace, img.rect()).right(), f.right - 1);
+        // Nothing of the trace outside the square.
+        QCOMPARE(countColour(img, kTrace), countColour(img.copy(f.left, f.top, f.S, f.S), kTrace));
+        // The whole field draws the same samples at a quarter of the scale and
+        // lets the far one run out of the square, as it always has.
+        const QImage whole = render(z, r, -1, false, false, false);
+        QCOMPARE(whole.pixelColor(f.map(30000, -5000)), kTrace);
+        QVERIFY(boundsOf(whole, kTrace, whole.rect()).right() > f.right);
+    }
+
+    void zoomedGridIsInWholeMillimetres()
+    {
+        // Zoom 4 about the centre: 50 mm either side in a 300 px square, so a
+        // 10 mm cell is 30 px.
+        const QRect r(150, 50, 300, 300);
+        const Field f(r);
+        TZazoList z;
+        z.SetFootLength(270);
+        QImage img(600, 400, QImage::Format_RGB32);
+        img.fill(kBg);
+        QPainter p(&img);
+        p.setFont(testFont());
+        z.Draw(&p, r, -1, false, false, true, nullptr, TStatoView{4, 0, 0});
+        p.end();
+        // A row near the bottom, clear of the feet outline's edges.
+        const int y = f.bottom - 2;
+        for (int k = -4; k <= 4; ++k) {
+            const int x = f.cx + rnd(k * 30.0);
+            const QColor want = k == 0 ? QColor(Qt::black) : kShadow;
+            QVERIFY2(img.pixelColor(x, y) == want, qPrintable(QString::number(k)));
+        }
+        // The scale is printed in the corner; the whole field has no such box.
+        QCOMPARE(img.pixelColor(f.left + 2, f.top + 2), QColor(Qt::white));
+        QVERIFY(countColour(img.copy(f.left, f.top, 120, 16), Qt::black) > 20);
+    }
+
+    void mouseToMeasureInAZoomedView()
+    {
+        TZazoList z;
+        const QRect r(20, 10, 400, 300);
+        const Field f(r);
+        const TStatoView view{4, 10, -5};
+        // Half the square (150 px) is 50 mm at zoom 4.
+        TZazoData d = z.MouseToMeasure(f.cx, f.cy, r, view);
+        QCOMPARE(d.FX, 10000);
+        QCOMPARE(d.FY, -5000);
+        d = z.MouseToMeasure(f.right, f.cy - 75, r, view);
+        QCOMPARE(d.FX, 60000);
+        QCOMPARE(d.FY, 20000);
+    }
+
     // --- the trace cache ---------------------------------------------------
 
+    void cacheEqualsDrawingEverySegment_data()
+    {
+        QTest::addColumn<TStatoView>("view");
+        QTest::newRow("whole field") << TStatoView();
+        // Magnified: much of the trace runs out of the square.
+        QTest::newRow("magnified") << TStatoView{3, 20, -15};
+    }
     void cacheEqualsDrawingEverySegment()
     {
+        QFETCH(TStatoView, view);
         QRandomGenerator rng(11);
         TZazoList live, a, b;
         live.SetFootLength(260);
@@ -575,11 +666,11 @@ private slots:
             naive.fill(kBg);
             QPainter n(&naive);
             n.setFont(testFont());
-            live.Draw(&n, r, -1, true, true, true, &list);
+            live.Draw(&n, r, -1, true, true, true, &list, view);
             n.end();
             QPainter c(&cached);
             c.setFont(testFont());
-            cache.Paint(&c, size, kBg, live, r, -1, true, true, true, &list);
+            cache.Paint(&c, size, kBg, live, r, -1, true, true, true, &list, view);
             c.end();
             QCOMPARE(cached, naive);
             QCOMPARE(cache.CachedIndex(), live.Count() - 1);
@@ -602,6 +693,8 @@ private slots:
         QTest::newRow("rectangle") << 9;
         QTest::newRow("placement") << 10;
         QTest::newRow("replay forward") << 11;
+        QTest::newRow("zoomed") << 12;
+        QTest::newRow("zoomed font") << 13;
     }
     void cacheFollowsChanges()
     {
@@ -621,18 +714,22 @@ private slots:
         const QSize size(320, 300);
         QRect r(48, 30, 224, 240);
         int index = -1;
+        TStatoView view;
+        QFont font = testFont();
+        if (change == 13)
+            view = TStatoView{2, 0, 0};
         TTraceCache cache;
         auto compare = [&]() {
             QImage naive(size, QImage::Format_ARGB32_Premultiplied);
             QImage cached(size, QImage::Format_ARGB32_Premultiplied);
             naive.fill(kBg);
             QPainter n(&naive);
-            n.setFont(testFont());
-            live.Draw(&n, r, index, true, true, true, &list);
+            n.setFont(font);
+            live.Draw(&n, r, index, true, true, true, &list, view);
             n.end();
             QPainter c(&cached);
-            c.setFont(testFont());
-            cache.Paint(&c, size, kBg, live, r, index, true, true, true, &list);
+            c.setFont(font);
+            cache.Paint(&c, size, kBg, live, r, index, true, true, true, &list, view);
             c.end();
             return naive == cached;
         };
@@ -680,6 +777,12 @@ private slots:
             break;
         case 11:
             index = 190;
+            break;
+        case 12:
+            view = TStatoView{2.5, -10, 5};
+            break;
+        case 13: // the cell size printed in the corner
+            font.setPixelSize(16);
             break;
         }
         QVERIFY(compare());

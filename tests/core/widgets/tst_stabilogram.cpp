@@ -13,11 +13,14 @@
 #include <QChart>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QLegend>
 #include <QLineSeries>
 #include <QPainter>
 #include <QTest>
 #include <QValueAxis>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -272,6 +275,78 @@ private slots:
         QVERIFY(bx->count() < 60000 / 10);
         QCOMPARE(xs->count(), 1000); // still every sample of the short one
         QCOMPARE(static_cast<QLineSeries*>(a->YSer())->points(), y);
+    }
+
+    // Every legend title shown says the curve, the start, the eyes and the
+    // placement, nothing cut: below the plot on two lines while they fit side
+    // by side, otherwise right of it, on more lines as the chart narrows.
+    void legendTitlesAreWhole_data()
+    {
+        QTest::addColumn<int>("seances");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("below");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("one seance, report picture") << 1 << 1 << 500 << true << 2;
+        QTest::newRow("four seances, window") << 4 << 4 << 900 << false << 1;
+        QTest::newRow("four seances, one shown") << 4 << 1 << 900 << true << 2;
+        QTest::newRow("two seances, medium window") << 2 << 2 << 650 << false << 2;
+        QTest::newRow("two seances, narrow window") << 2 << 2 << 500 << false << 3;
+    }
+    void legendTitlesAreWhole()
+    {
+        QFETCH(int, seances);
+        QFETCH(int, shown);
+        QFETCH(int, width);
+        QFETCH(bool, below);
+        QFETCH(int, lines);
+        TZazoProcedure p;
+        QStringList conditions;
+        for (int i = 0; i < seances; ++i) {
+            const bool open = i % 2 == 0;
+            const bool euro = i / 2 % 2 == 1;
+            // 10:00:00, 10:01:00, ...: one minute apart.
+            TZazoList* z = p.Add(46000 + (600 + i) / 1440.0, open, euro ? sftEuro : sftUSA, 10);
+            Fill(z, 500, 5 + i);
+            z->SetEnabled(i < shown);
+            conditions << QStringLiteral("10:%1:00").arg(i, 2, 10, QLatin1Char('0')) +
+                              QLatin1Char('|') +
+                              (open ? QStringLiteral("Открыты ") : QStringLiteral("Закрыты ")) +
+                              (euro ? QStringLiteral("Европейская")
+                                    : QStringLiteral("Американская"));
+        }
+        TStabilogram st;
+        TScene scene(st.Chart());
+        st.Rebuild(&p);
+        scene.Resize(QSize(width, 400));
+        QCOMPARE(st.Chart()->legend()->alignment(), below ? Qt::AlignBottom : Qt::AlignRight);
+
+        // The titles as the legend shows them (its text items).
+        QStringList texts;
+        QList<QGraphicsItem*> items = st.Chart()->legend()->childItems();
+        while (!items.isEmpty()) {
+            QGraphicsItem* item = items.takeFirst();
+            items += item->childItems();
+            if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible())
+                texts << text->toPlainText();
+        }
+        QCOMPARE(texts.size(), 2 * shown);
+        for (int i = 0; i < shown; ++i) {
+            const QStringList parts = conditions.at(i).split(QLatin1Char('|'));
+            for (const QString& curve : {QStringLiteral("X(t): "), QStringLiteral("Y(t): ")}) {
+                const QString start = curve + parts.at(0);
+                const auto found =
+                    std::find_if(texts.cbegin(), texts.cend(),
+                                 [&](const QString& t) { return t.startsWith(start); });
+                QVERIFY2(found != texts.cend(), qPrintable(start + " in " + texts.join(" / ")));
+                QVERIFY2(QString(*found)
+                             .replace(QLatin1Char('\n'), QLatin1Char(' '))
+                             .endsWith(parts.at(1)),
+                         qPrintable(*found));
+                QVERIFY2(!found->contains(QStringLiteral("...")), qPrintable(*found));
+                QCOMPARE(found->count(QLatin1Char('\n')), lines - 1);
+            }
+        }
     }
 };
 

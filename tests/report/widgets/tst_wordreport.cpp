@@ -12,6 +12,8 @@
 
 #include <QDir>
 #include <QImage>
+
+#include <cmath>
 #include <QLineSeries>
 #include <QLocale>
 #include <QScopeGuard>
@@ -79,6 +81,18 @@ int CountColour(const QImage& AImage, QColor AColour)
             n += (line[x] | 0xff000000u) == want;
     }
     return n;
+}
+
+// The wider side of the box around the pixels of a colour.
+int ColourSpan(const QImage& AImage, QColor AColour)
+{
+    const QImage img = AImage.convertToFormat(QImage::Format_RGB32);
+    QRect box;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixelColor(x, y) == AColour)
+                box |= QRect(x, y, 1, 1);
+    return std::max(box.width(), box.height());
 }
 
 QSize Extent(const TNode& ADrawing)
@@ -235,6 +249,10 @@ private slots:
             QVERIFY(img.width() >= 600 && img.height() >= 600);
             QVERIFY(CountColour(img, proc->Items(i)->Color()) > 100);
             QCOMPARE(CountColour(img, proc->Items(1 - i)->Color()), 0);
+            // Fitted to its own trace: the wider extent of the trace spans
+            // 0.8 of the square, however small the sway.
+            const double span = ColourSpan(img, proc->Items(i)->Color()) / double(img.width());
+            QVERIFY2(std::abs(span - 0.8) < 0.02, qPrintable(QString::number(span)));
         }
 
         // Stabilograms: each shows its own seance's two curves only, even the

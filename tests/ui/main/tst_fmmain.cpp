@@ -35,6 +35,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QWheelEvent>
+#include <QToolButton>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -478,6 +481,76 @@ private slots:
         QCOMPARE(fm->LiveSeance()->Count(), 400);
         prompts->Answers = {mrNo};
         fm->btnStop->click();
+    }
+
+    // A quiet stander's trace fills the view after recording ("Вписать"),
+    // the operator zooms with the wheel and the buttons, and the stored
+    // half-field stays as it was.
+    void zoomAndFitOfTheStatokinesiogram()
+    {
+        Open();
+        fm->resize(1000, 720);
+        fm->btnStartOper->click();
+        QTest::mouseClick(fm->PageControl1->tabBar(), Qt::LeftButton, {},
+                          fm->PageControl1->tabBar()->tabRect(0).center());
+        QVERIFY(fm->btnZoomFit->isChecked());
+        Record(400, 10); // X within ±12 mm, Y from -24 to -6 mm
+        // While recording, the whole field: the reading may be anywhere.
+        fm->pbw->grab();
+        QCOMPARE(fm->lbZoom->text(), QStringLiteral("×1"));
+        prompts->Answers = {mrYes};
+        fm->btnStop->click();
+        QCOMPARE(fm->Proc()->Count(), 1);
+        const QColor trace = fm->Proc()->Items(0)->Color();
+        const QRect r = TFmMain::StatoRect(fm->pbw->size());
+        const int side = std::min(r.width(), r.height());
+
+        // The box around the trace, as the operator sees it.
+        auto box = [&] {
+            const QImage img = fm->pbw->grab().toImage();
+            QRect b;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    if (img.pixelColor(x, y) == trace)
+                        b |= QRect(x, y, 1, 1);
+            return b;
+        };
+        auto near = [](double a, double b) { return std::abs(a - b) <= 3; };
+
+        // Fitted: the wider extent (24 mm across X) spans 0.8 of the square.
+        const QRect fitted = box();
+        QVERIFY2(near(fitted.width(), 0.8 * side),
+                 qPrintable(QStringLiteral("%1 of %2").arg(fitted.width()).arg(side)));
+
+        // A wheel notch back, over the middle of the trace: 1.25 times smaller
+        // about the point under the mouse.
+        const QPoint middle = fitted.center();
+        QWheelEvent wheel(QPointF(middle), QPointF(fm->pbw->mapToGlobal(middle)), QPoint(),
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(fm->pbw, &wheel);
+        QVERIFY(!fm->btnZoomFit->isChecked());
+        const QRect wheeled = box();
+        QVERIFY(near(wheeled.width(), fitted.width() / 1.25));
+        QVERIFY(near(wheeled.center().x(), middle.x()) && near(wheeled.center().y(), middle.y()));
+
+        // "−" once more, "Вписать" again, then "Всё поле" and "+".
+        QTest::mouseClick(fm->btnZoomOut, Qt::LeftButton);
+        QVERIFY(near(box().width(), fitted.width() / 1.25 / 1.25));
+        QTest::mouseClick(fm->btnZoomFit, Qt::LeftButton);
+        QVERIFY(fm->btnZoomFit->isChecked());
+        QCOMPARE(box(), fitted);
+        QTest::mouseClick(fm->btnZoomWhole, Qt::LeftButton);
+        QVERIFY(!fm->btnZoomFit->isChecked());
+        // The whole ±200 mm field: 24 mm is 6 % of the square.
+        QVERIFY(near(box().width(), 0.06 * side));
+        QCOMPARE(fm->lbZoom->text(), QStringLiteral("×1"));
+        QTest::mouseClick(fm->btnZoomIn, Qt::LeftButton);
+        fm->pbw->grab();
+        QCOMPARE(fm->lbZoom->text(), QStringLiteral("×1,25"));
+
+        // Only the view changed.
+        QCOMPARE(HalfFieldX, 200);
+        QCOMPARE(HalfFieldY, 200);
     }
 
     void saveAndOpenThroughTheDialogs()

@@ -41,18 +41,29 @@ TStatoView ClampView(const TStatoView& AView)
 
 TStatoView FitView(const TZazoList& ASeance)
 {
-    if (ASeance.Count() == 0)
-        return TStatoView();
+    return FitView(QList<const TZazoList*>{&ASeance});
+}
+
+TStatoView FitView(const QList<const TZazoList*>& ASeances)
+{
     qint32 minX = std::numeric_limits<qint32>::max(), maxX = std::numeric_limits<qint32>::min();
     qint32 minY = minX, maxY = maxX;
-    ASeance.ForEachRun([&](const TZazoData* run, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i) {
-            minX = std::min(minX, run[i].FX);
-            maxX = std::max(maxX, run[i].FX);
-            minY = std::min(minY, run[i].FY);
-            maxY = std::max(maxY, run[i].FY);
-        }
-    });
+    bool any = false;
+    for (const TZazoList* s : ASeances) {
+        if (!s || s->Count() == 0)
+            continue;
+        any = true;
+        s->ForEachRun([&](const TZazoData* run, std::size_t n) {
+            for (std::size_t i = 0; i < n; ++i) {
+                minX = std::min(minX, run[i].FX);
+                maxX = std::max(maxX, run[i].FX);
+                minY = std::min(minY, run[i].FY);
+                maxY = std::max(maxY, run[i].FY);
+            }
+        });
+    }
+    if (!any)
+        return TStatoView();
     // Half-extents in mm; the wider of the two sets the zoom, since both axes
     // share one scale.
     const double halfX = (static_cast<double>(maxX) - minX) / 2000.0;

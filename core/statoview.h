@@ -2,6 +2,7 @@
 // Which part of the measuring field a statokinesiogram shows. Only the
 // picture changes: the stored half-field (settings.h) still defines the field,
 // and every reading keeps its platform coordinates.
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -30,6 +31,9 @@ TStatoView ClampView(const TStatoView& AView);
 // The view that shows every sample of a seance with a margin around its
 // trace; the whole field when the seance has no samples.
 TStatoView FitView(const TZazoList& ASeance);
+// The same for the traces of several seances drawn together (null entries
+// are skipped).
+TStatoView FitView(const QList<const TZazoList*>& ASeances);
 
 // The view after magnifying by AFactor (below 1 reduces) about the canvas
 // point APoint of a statokinesiogram drawn into ARect: the platform point

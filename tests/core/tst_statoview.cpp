@@ -75,6 +75,10 @@ private slots:
         fill(tall, {QPoint(0, -50000), QPoint(1000, -10000)});
         QVERIFY(same(FitView(tall), TStatoView{8, 0.5, -30}));
 
+        // Seances drawn together: the box around both traces, X from -2 to
+        // 6 mm, Y from -50 to 3 mm: half 26.5 mm sets zoom 160 / 26.5.
+        QVERIFY(same(FitView({&z, nullptr, &tall}), TStatoView{160 / 26.5, 2, -23.5}));
+
         // A trace wider than the field keeps the whole field.
         TZazoList wide;
         fill(wide, {QPoint(-190000, 0), QPoint(190000, 0)});

@@ -92,7 +92,8 @@ public:
     // while it holds samples, otherwise the one selected in the seance list.
     TZazoList* EllipseSeance() const;
     // The part of the field the statokinesiogram shows: fitted to the trace of
-    // the seance above ("Вписать"), or as the operator zoomed it. While
+    // the seance above and the ticked seances drawn with it ("Вписать"), or
+    // as the operator zoomed it. While
     // recording, the fit shows the whole field: the live reading may be
     // anywhere on the platform.
     TStatoView StatoView() const;

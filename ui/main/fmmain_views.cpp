@@ -152,8 +152,13 @@ TStatoView TFmMain::StatoView() const
         return ClampView(FStatoView);
     if (IsMeasuring())
         return TStatoView();
-    const TZazoList* s = EllipseSeance();
-    return s ? FitView(*s) : TStatoView();
+    // The current seance and the ticked ones drawn over it: none is cut.
+    QList<const TZazoList*> shown{EllipseSeance()};
+    if (!pnSeance->isHidden())
+        for (int i = 0; i < clbSeances->count(); ++i)
+            if (const TZazoList* s = SeanceOf(clbSeances->item(i)); s && s->Enabled())
+                shown.append(s);
+    return FitView(shown);
 }
 
 void TFmMain::ZoomStato(QPoint APoint, double AFactor)

@@ -8,6 +8,7 @@
 #include <QChart>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
+#include <QGraphicsSceneResizeEvent>
 #include <QGraphicsView>
 #include <QLegend>
 #include <QLegendMarker>
@@ -57,8 +58,20 @@ TStabilogram::TStabilogram()
                                        [this] { RefreshEnvelopes(false); });
     FConnections[1] = QObject::connect(FAxisBottom, &QValueAxis::rangeChanged, FChart,
                                        [this] { RefreshEnvelopes(false); });
-    FConnections[2] = QObject::connect(FChart, &QGraphicsWidget::geometryChanged, FChart,
-                                       [this] { ArrangeLegend(); });
+    // The legend is arranged for a new size before the chart lays itself
+    // out for it, so a resize lays out (and builds the envelopes) once.
+    FResizeFilter = new TResizeFilter([this](double AWidth) { ArrangeLegend(AWidth, false); });
+    FChart->installEventFilter(FResizeFilter);
+    // The chart has been laid out: the titles changed for the new size get
+    // their places now, not at the next turn of the event loop (a picture of
+    // the chart may be taken before).
+    FConnections[2] = QObject::connect(FChart, &QGraphicsWidget::geometryChanged, FChart, [this] {
+        if (!FLegendPending)
+            return;
+        FLegendPending = false;
+        if (QGraphicsLayout* l = FChart->legend()->layout())
+            l->activate();
+    });
 }
 
 TStabilogram::~TStabilogram()
@@ -66,6 +79,8 @@ TStabilogram::~TStabilogram()
     // A chart handed to a view outlives the stabilogram: it must not call back.
     for (const QMetaObject::Connection& c : FConnections)
         QObject::disconnect(c);
+    FChart->removeEventFilter(FResizeFilter);
+    delete FResizeFilter;
     FChart->setProperty(OwnerProperty, QVariant());
     if (FOwnsChart)
         delete FChart;
@@ -99,7 +114,19 @@ QString TStabilogram::SeanceCaption(const TZazoList* ASeance)
     return StartText(ASeance) + QLatin1Char(' ') + ConditionsText(ASeance);
 }
 
+bool TStabilogram::TResizeFilter::eventFilter(QObject*, QEvent* AEvent)
+{
+    if (AEvent->type() == QEvent::GraphicsSceneResize)
+        FOnResize(static_cast<QGraphicsSceneResizeEvent*>(AEvent)->newSize().width());
+    return false;
+}
+
 void TStabilogram::ArrangeLegend()
+{
+    ArrangeLegend(FChart->size().width(), true);
+}
+
+void TStabilogram::ArrangeLegend(double AWidth, bool ALayOut)
 {
     QLegend* legend = FChart->legend();
     const QFontMetrics fm(legend->font());
@@ -121,27 +148,30 @@ void TStabilogram::ArrangeLegend()
             w = std::max(w, fm.horizontalAdvance(l));
         return w + extra;
     };
-    int row = 0;
-    int widest[4] = {0, 0, 0, 0}; // per number of lines
+    int row[4] = {0, 0, 0, 0}, widest[4] = {0, 0, 0, 0}; // per number of lines
     for (const TCurves& k : FCurves) {
         if (!k.X->isVisible())
             continue;
         for (const QString& name : names) {
-            row += widthOf(lines(k, name, 2));
-            for (int n = 1; n <= 3; ++n)
-                widest[n] = std::max(widest[n], widthOf(lines(k, name, n)));
+            for (int n = 1; n <= 3; ++n) {
+                const int w = widthOf(lines(k, name, n));
+                row[n] += w;
+                widest[n] = std::max(widest[n], w);
+            }
         }
     }
-    // Below the plot, two lines each, while the titles fit side by side;
-    // otherwise right of it, in as few lines as fit the most the chart gives
-    // a legend there (0.4 of its plot and legend's width).
-    const double width = FChart->size().width();
-    const bool below = row <= width - 40;
-    int n = 2;
-    if (!below) {
-        const double room = 0.4 * (width - 40);
-        n = widest[1] <= room ? 1 : widest[2] <= room ? 2 : 3;
-    }
+    // Below the plot while the titles fit side by side there, on one line or
+    // else two; otherwise right of it, in as few lines as fit the most the
+    // chart gives a legend there (0.4 of its plot and legend's width). One
+    // line is plain text; more are rich text, which Qt lays out far slower.
+    const double width = AWidth;
+    const double room = 0.4 * (width - 40);
+    const bool below = row[2] <= width - 40;
+    const int n = row[1] <= width - 40 ? 1
+                  : below              ? 2
+                  : widest[1] <= room  ? 1
+                  : widest[2] <= room  ? 2
+                                       : 3;
     bool changed = false;
     for (const TCurves& k : FCurves) {
         int i = 0;
@@ -162,7 +192,13 @@ void TStabilogram::ArrangeLegend()
     }
     // Lay the legend out at once: a picture of the chart may be taken
     // before the event loop runs again.
-    if (changed && width > 0) {
+    if (changed && !ALayOut) {
+        // The chart's layout about to run must see the titles' new sizes.
+        if (QGraphicsLayout* l = legend->layout())
+            l->invalidate();
+        FLegendPending = true;
+    }
+    if (changed && ALayOut && width > 0) {
         if (QGraphicsLayout* l = legend->layout())
             l->invalidate();
         if (QGraphicsLayout* l = FChart->layout()) {
@@ -219,13 +255,13 @@ void TStabilogram::AddSeance(TZazoList* ASeance)
     }
     if (FBatch)
         return;
-    ArrangeLegend();
     const TEnvelopeGrid before = FGrid;
     UpdateAxisRange(); // a longer seance widens the time axis: every envelope anew
     if (FGrid == before)
         RefreshEnvelopes(false);
     if (FGrid == before) // nothing rebuilt: the new curves for the grid there is
         Fill(FCurves.back());
+    ArrangeLegend(); // last: a new legend rebuilds the envelopes for the plot left
 }
 
 void TStabilogram::Rebuild(TZazoProcedure* AProc)
@@ -237,9 +273,9 @@ void TStabilogram::Rebuild(TZazoProcedure* AProc)
     for (int i = 0; i < AProc->Count(); ++i)
         AddSeance(AProc->Items(i));
     FBatch = false;
-    ArrangeLegend();
     UpdateAxisRange();
     RefreshEnvelopes(true);
+    ArrangeLegend();
 }
 
 void TStabilogram::SetSeanceActive(TZazoList* ASeance, bool AActive)
@@ -252,8 +288,8 @@ void TStabilogram::SetSeanceActive(TZazoList* ASeance, bool AActive)
     if (auto* xs = static_cast<QLineSeries*>(ASeance->XSer()))
         if (TStabilogram* owner = OwnerOf(xs->chart()))
             if (!owner->FBatch) {
-                owner->ArrangeLegend();
                 owner->UpdateAxisRange();
+                owner->ArrangeLegend();
             }
 }
 

@@ -8,6 +8,8 @@
 #include "core/envelope.h"
 
 #include <QMetaObject>
+#include <QObject>
+#include <functional>
 #include <QString>
 #include <utility>
 #include <vector>
@@ -78,10 +80,14 @@ private:
         QString Conditions; // "Открыты Американская"
     };
     void UpdateAxisRange();
-    // Legend titles name the seance whole: two lines each below the plot, or
-    // one line each right of it when the shown seances' titles do not fit
-    // side by side below.
+    // Legend titles name the seance whole: below the plot on one or two
+    // lines while the shown seances' titles fit side by side there, otherwise
+    // right of it on as few lines as fit. Lays the chart out at once, which
+    // rebuilds the envelopes: only with the time axis up to date. The second
+    // form, for a chart about to be laid out at AWidth, leaves the layout to
+    // come.
     void ArrangeLegend();
+    void ArrangeLegend(double AWidth, bool ALayOut);
     TEnvelopeGrid CurrentGrid() const;
     void Fill(const TCurves& ACurves);
     // Rebuilds every envelope when the grid changed (or always with AForce).
@@ -99,6 +105,21 @@ private:
     bool FHold = false;
     bool FBatch = false; // Rebuild fills once at the end
     QMetaObject::Connection FConnections[3];
+    bool FLegendPending = false; // titles changed for a resize under way
+    // Passes the chart's new width to a callback before the chart handles
+    // its resize.
+    class TResizeFilter : public QObject {
+    public:
+        explicit TResizeFilter(std::function<void(double)> AOnResize)
+            : FOnResize(std::move(AOnResize))
+        {
+        }
+        bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
+    private:
+        std::function<void(double)> FOnResize;
+    };
+    TResizeFilter* FResizeFilter = nullptr;
 };
 
 } // namespace kelvor

@@ -278,8 +278,9 @@ private slots:
     }
 
     // Every legend title shown says the curve, the start, the eyes and the
-    // placement, nothing cut: below the plot on two lines while they fit side
-    // by side, otherwise right of it, on more lines as the chart narrows.
+    // placement, nothing cut: below the plot on one or two lines while they
+    // fit side by side, otherwise right of it, on more lines as the chart
+    // narrows.
     void legendTitlesAreWhole_data()
     {
         QTest::addColumn<int>("seances");
@@ -288,8 +289,9 @@ private slots:
         QTest::addColumn<bool>("below");
         QTest::addColumn<int>("lines");
         QTest::newRow("one seance, report picture") << 1 << 1 << 500 << true << 2;
+        QTest::newRow("one seance, window") << 1 << 1 << 900 << true << 1;
         QTest::newRow("four seances, window") << 4 << 4 << 900 << false << 1;
-        QTest::newRow("four seances, one shown") << 4 << 1 << 900 << true << 2;
+        QTest::newRow("four seances, one shown") << 4 << 1 << 500 << true << 2;
         QTest::newRow("two seances, medium window") << 2 << 2 << 650 << false << 2;
         QTest::newRow("two seances, narrow window") << 2 << 2 << 500 << false << 3;
     }

@@ -77,6 +77,8 @@ void TFmMain::btnStartOperClick(QObject* Sender)
         if (FProc)
             FreeProcedure();
         FProc = new TZazoProcedure;
+        // A zoom chosen for one procedure's traces would show another's empty.
+        SetStatoFit(true);
         FProc->SetDoctorFIO(Edit1->text());
         // The picker holds the day; the time of day is now, so that procedures
         // of one day get distinct file names.
@@ -166,6 +168,7 @@ void TFmMain::btnOpenProcClick()
     if (FProc)
         FreeProcedure();
     FProc = proc.release();
+    SetStatoFit(true);
     // A damaged file: what was read before the damage stays open and the
     // window shows exactly that, with the reader's own message.
     FLoadedData = true;

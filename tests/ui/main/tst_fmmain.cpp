@@ -551,6 +551,14 @@ private slots:
         // Only the view changed.
         QCOMPARE(HalfFieldX, 200);
         QCOMPARE(HalfFieldY, 200);
+
+        // The next procedure starts fitted again.
+        QVERIFY(!fm->btnZoomFit->isChecked());
+        fm->btnStopOper->click(); // the unsaved seance: the log's default answers
+        QVERIFY(fm->btnStartOper->isEnabled());
+        prompts->Answers = {mrYes}; // continue without saving
+        fm->btnStartOper->click();
+        QVERIFY(fm->btnZoomFit->isChecked());
     }
 
     void saveAndOpenThroughTheDialogs()

@@ -1,5 +1,6 @@
 #include "core/statoview.h"
 
+#include "core/envelope.h"
 #include "core/settings.h"
 #include "core/statodraw.h"
 #include "core/zazolist.h"
@@ -53,14 +54,24 @@ TStatoView FitView(const QList<const TZazoList*>& ASeances)
         if (!s || s->Count() == 0)
             continue;
         any = true;
-        s->ForEachRun([&](const TZazoData* run, std::size_t n) {
-            for (std::size_t i = 0; i < n; ++i) {
-                minX = std::min(minX, run[i].FX);
-                maxX = std::max(maxX, run[i].FX);
-                minY = std::min(minY, run[i].FY);
-                maxY = std::max(maxY, run[i].FY);
-            }
-        });
+        // The seance keeps the extremes per block of samples until they
+        // change: a repaint with the fit reads a few thousand blocks, not
+        // every sample of a long recording.
+        const TEnvelopeBlocks& blocks = s->EnvelopeBlocks();
+        for (const TEnvelopeBlocks::TBlock& b : blocks.Blocks) {
+            minX = std::min(minX, b.MinX);
+            maxX = std::max(maxX, b.MaxX);
+            minY = std::min(minY, b.MinY);
+            maxY = std::max(maxY, b.MaxY);
+        }
+        for (int i = static_cast<int>(blocks.Blocks.size() * TEnvelopeBlocks::BlockSize);
+             i < s->Count(); ++i) {
+            const TZazoData* d = s->Items(i);
+            minX = std::min(minX, d->FX);
+            maxX = std::max(maxX, d->FX);
+            minY = std::min(minY, d->FY);
+            maxY = std::max(maxY, d->FY);
+        }
     }
     if (!any)
         return TStatoView();

@@ -1,6 +1,7 @@
 // Statokinesiogram repaint of a 600 x 600 view during a 12,000 s recording:
 // drawing every segment each time against the trace cache, which keeps the
-// finished trace and adds only the segments of new samples.
+// finished trace and adds only the segments of new samples; the same drawing
+// in the view fitted to the trace, and the fit.
 #include "base/draw.h"
 #include "core/settings.h"
 #include "core/tracecache.h"
@@ -90,6 +91,33 @@ template <typename Source> void BM_RepaintNaive(benchmark::State& state)
 }
 BENCHMARK(BM_RepaintNaive<TSway>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintNaive<TJitter>)->Unit(benchmark::kMillisecond);
+
+// The same in the view fitted to the trace ("Вписать"): the first picture
+// after opening a procedure, and each change of the fit.
+template <typename Source> void BM_RepaintNaiveFitted(benchmark::State& state)
+{
+    TZazoList& z = Recording<Source>();
+    const TStatoView view = FitView(z);
+    QImage img = NewView();
+    for (auto _ : state) {
+        QPainter p(&img);
+        p.fillRect(QRect(QPoint(0, 0), kView), Qt::white);
+        z.Draw(&p, kRect, -1, true, true, true, nullptr, view);
+    }
+    state.counters["zoom"] = view.Zoom;
+}
+BENCHMARK(BM_RepaintNaiveFitted<TSway>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintNaiveFitted<TJitter>)->Unit(benchmark::kMillisecond);
+
+// The fit itself, worked out at every repaint with "Вписать" on.
+void BM_FitView(benchmark::State& state)
+{
+    TZazoList& z = Recording<TSway>();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FitView(z));
+    state.counters["samples"] = z.Count();
+}
+BENCHMARK(BM_FitView)->Unit(benchmark::kMillisecond);
 
 // A recording in progress: one report (one new sample) per repaint.
 template <typename Source> void BM_RepaintCached(benchmark::State& state)

@@ -79,6 +79,17 @@ private slots:
         // 6 mm, Y from -50 to 3 mm: half 26.5 mm sets zoom 160 / 26.5.
         QVERIFY(same(FitView({&z, nullptr, &tall}), TStatoView{160 / 26.5, 2, -23.5}));
 
+        // A longer seance, read by blocks of 64 samples and a tail of 8: its
+        // extremes in the first block (X -5 mm), the second (Y -7 mm), the
+        // last sample (X 19.9 mm) and the tail (Y 9 mm). Half 12.45 mm.
+        TZazoList longer;
+        for (int i = 0; i < 200; ++i) {
+            const int x = i == 30 ? -5000 : i * 100;
+            const int y = i == 100 ? -7000 : i == 195 ? 9000 : 0;
+            longer.AddStamped(70000, x, y, 45000.0 + i * 10 / MSecsPerDay);
+        }
+        QVERIFY(same(FitView(longer), TStatoView{160 / 12.45, 7.45, 1}));
+
         // A trace wider than the field keeps the whole field.
         TZazoList wide;
         fill(wide, {QPoint(-190000, 0), QPoint(190000, 0)});

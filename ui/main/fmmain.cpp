@@ -53,7 +53,7 @@ namespace kelvor {
 
 namespace {
 
-// One wheel notch or button press: five presses double and a half.
+// One wheel notch or button press: three of them about double the size.
 constexpr double kZoomStep = 1.25;
 
 // A header strip of a block ("Пациент", "Процедура", "Сеанс"): a panel with

@@ -36,17 +36,21 @@ QPoint EllipsePoint(const QRect& ARect, const TEllipse& AEllipse, double APhi,
 void DrawSeanceEllipse(QPainter* ACanvas, const QRect& ARect, const TZazoList& ASeance,
                        const TStatoView& AView)
 {
+    if (ACanvas && stato::FieldOf(ARect, AView).Valid)
+        DrawEllipse(ACanvas, ARect, EllipseOf(ASeance), AView);
+}
+
+void DrawEllipse(QPainter* ACanvas, const QRect& ARect, const TEllipse& AEllipse,
+                 const TStatoView& AView)
+{
     const stato::TField field = stato::FieldOf(ARect, AView);
-    if (!ACanvas || !field.Valid)
-        return;
-    const TEllipse e = EllipseOf(ASeance);
-    if (!e.valid)
+    if (!ACanvas || !field.Valid || !AEllipse.valid)
         return;
     constexpr int kSteps = 120;
     QPolygon outline;
     outline.reserve(kSteps + 1);
     for (int i = 0; i <= kSteps; ++i)
-        outline << EllipsePoint(ARect, e, 2 * std::numbers::pi * i / kSteps, AView);
+        outline << EllipsePoint(ARect, AEllipse, 2 * std::numbers::pi * i / kSteps, AView);
     ACanvas->save();
     stato::ClipToField(ACanvas, field);
     ACanvas->setRenderHint(QPainter::Antialiasing, false);

@@ -20,6 +20,10 @@ inline const QColor EllipseColor(255, 128, 0);
 QPoint EllipsePoint(const QRect& ARect, const TEllipse& AEllipse, double APhi,
                     const TStatoView& AView = TStatoView());
 
+// Draws an ellipse (nothing when it is not valid).
+void DrawEllipse(QPainter* ACanvas, const QRect& ARect, const TEllipse& AEllipse,
+                 const TStatoView& AView = TStatoView());
+
 // Draws the ellipse of a seance (nothing without a positive area).
 void DrawSeanceEllipse(QPainter* ACanvas, const QRect& ARect, const TZazoList& ASeance,
                        const TStatoView& AView = TStatoView());

@@ -1,6 +1,7 @@
 #include "core/statoview.h"
 
 #include "core/envelope.h"
+#include "core/measures.h"
 #include "core/settings.h"
 #include "core/statodraw.h"
 #include "core/zazolist.h"
@@ -45,10 +46,11 @@ TStatoView FitView(const TZazoList& ASeance)
     return FitView(QList<const TZazoList*>{&ASeance});
 }
 
-TStatoView FitView(const QList<const TZazoList*>& ASeances)
+TStatoView FitView(const QList<const TZazoList*>& ASeances, const TEllipse* AEllipse)
 {
-    qint32 minX = std::numeric_limits<qint32>::max(), maxX = std::numeric_limits<qint32>::min();
-    qint32 minY = minX, maxY = maxX;
+    // Micrometres, as the samples hold them.
+    double minX = std::numeric_limits<double>::infinity(), maxX = -minX;
+    double minY = minX, maxY = maxX;
     bool any = false;
     for (const TZazoList* s : ASeances) {
         if (!s || s->Count() == 0)
@@ -59,31 +61,44 @@ TStatoView FitView(const QList<const TZazoList*>& ASeances)
         // every sample of a long recording.
         const TEnvelopeBlocks& blocks = s->EnvelopeBlocks();
         for (const TEnvelopeBlocks::TBlock& b : blocks.Blocks) {
-            minX = std::min(minX, b.MinX);
-            maxX = std::max(maxX, b.MaxX);
-            minY = std::min(minY, b.MinY);
-            maxY = std::max(maxY, b.MaxY);
+            minX = std::min<double>(minX, b.MinX);
+            maxX = std::max<double>(maxX, b.MaxX);
+            minY = std::min<double>(minY, b.MinY);
+            maxY = std::max<double>(maxY, b.MaxY);
         }
         for (int i = static_cast<int>(blocks.Blocks.size() * TEnvelopeBlocks::BlockSize);
              i < s->Count(); ++i) {
             const TZazoData* d = s->Items(i);
-            minX = std::min(minX, d->FX);
-            maxX = std::max(maxX, d->FX);
-            minY = std::min(minY, d->FY);
-            maxY = std::max(maxY, d->FY);
+            minX = std::min<double>(minX, d->FX);
+            maxX = std::max<double>(maxX, d->FX);
+            minY = std::min<double>(minY, d->FY);
+            maxY = std::max<double>(maxY, d->FY);
+        }
+    }
+    if (any && AEllipse && AEllipse->valid) {
+        // The ellipse's bounding box: the extents of its rotated semi-axes.
+        const double c = std::cos(AEllipse->angle), s = std::sin(AEllipse->angle);
+        const double a = AEllipse->semiMajor, b = AEllipse->semiMinor;
+        const double hx = std::hypot(a * c, b * s) * 1000, hy = std::hypot(a * s, b * c) * 1000;
+        const double cx = AEllipse->centreX * 1000, cy = AEllipse->centreY * 1000;
+        if (std::isfinite(hx) && std::isfinite(hy) && std::isfinite(cx) && std::isfinite(cy)) {
+            minX = std::min(minX, cx - hx);
+            maxX = std::max(maxX, cx + hx);
+            minY = std::min(minY, cy - hy);
+            maxY = std::max(maxY, cy + hy);
         }
     }
     if (!any)
         return TStatoView();
     // Half-extents in mm; the wider of the two sets the zoom, since both axes
     // share one scale.
-    const double halfX = (static_cast<double>(maxX) - minX) / 2000.0;
-    const double halfY = (static_cast<double>(maxY) - minY) / 2000.0;
+    const double halfX = (maxX - minX) / 2000.0;
+    const double halfY = (maxY - minY) / 2000.0;
     const double need = std::max(halfX / std::max(1, HalfFieldX), halfY / std::max(1, HalfFieldY));
     TStatoView v;
     v.Zoom = need > 0 ? kFitShare / need : MaxStatoZoom;
-    v.CentreX = (static_cast<double>(maxX) + minX) / 2000.0;
-    v.CentreY = (static_cast<double>(maxY) + minY) / 2000.0;
+    v.CentreX = (maxX + minX) / 2000.0;
+    v.CentreY = (maxY + minY) / 2000.0;
     return ClampView(v);
 }
 
@@ -117,11 +132,12 @@ double GridStepOf(const TStatoView& AView)
     return step;
 }
 
-QString ZoomText(const TStatoView& AView)
+QString ZoomText(const TStatoView& AView, const QLocale& ALocale)
 {
     // Three digits at most (the zoom stops at 64): "×1,25", "×32,1", "×64".
-    return QStringLiteral("×") +
-           QString::number(AView.Zoom, 'g', 3).replace(QLatin1Char('.'), QLatin1Char(','));
+    QString digits = QString::number(AView.Zoom, 'g', 3);
+    digits.replace(QLatin1Char('.'), ALocale.decimalPoint());
+    return QStringLiteral("×") + digits;
 }
 
 } // namespace kelvor

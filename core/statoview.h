@@ -3,6 +3,7 @@
 // picture changes: the stored half-field (settings.h) still defines the field,
 // and every reading keeps its platform coordinates.
 #include <QList>
+#include <QLocale>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -10,6 +11,7 @@
 namespace kelvor {
 
 class TZazoList;
+struct TEllipse;
 
 struct TStatoView {
     double Zoom = 1;    // 1: the whole field; more magnifies
@@ -32,8 +34,9 @@ TStatoView ClampView(const TStatoView& AView);
 // trace; the whole field when the seance has no samples.
 TStatoView FitView(const TZazoList& ASeance);
 // The same for the traces of several seances drawn together (null entries
-// are skipped).
-TStatoView FitView(const QList<const TZazoList*>& ASeances);
+// are skipped), and for the 95 % ellipse drawn over them when AEllipse is
+// given and valid: it reaches beyond a short or lopsided trace.
+TStatoView FitView(const QList<const TZazoList*>& ASeances, const TEllipse* AEllipse = nullptr);
 
 // The view after magnifying by AFactor (below 1 reduces) about the canvas
 // point APoint of a statokinesiogram drawn into ARect: the platform point
@@ -44,7 +47,8 @@ TStatoView ZoomViewAt(const TStatoView& AView, const QRect& ARect, QPoint APoint
 // power of ten, about an eighth of the visible field.
 double GridStepOf(const TStatoView& AView);
 
-// "×2,5": the magnification as the window shows it, three digits at most.
-QString ZoomText(const TStatoView& AView);
+// "×2,5": the magnification as the window shows it, three digits at most,
+// with the decimal separator of ALocale like the other labels of the picture.
+QString ZoomText(const TStatoView& AView, const QLocale& ALocale = QLocale());
 
 } // namespace kelvor

@@ -1,6 +1,7 @@
 // The zoom of the statokinesiogram: limits, the fit to a trace, zooming about
 // a point, the grid step and the magnification text, against hand-computed
 // values for a 200 mm half-field.
+#include "core/measures.h"
 #include "core/settings.h"
 #include "core/statoview.h"
 #include "core/zazolist.h"
@@ -113,6 +114,50 @@ private slots:
         QVERIFY(same(FitView(z), TStatoView{20, 2, 2}));
     }
 
+    // The 95 % ellipse drawn over a short trace reaches beyond it; the fit
+    // keeps it whole. A trace of ±1 mm about (20, -10) alone gives the
+    // largest zoom; an ellipse of semi-axes 10 and 5 mm about the same point
+    // spans, at angle θ, √(100 cos²θ + 25 sin²θ) across X and
+    // √(100 sin²θ + 25 cos²θ) across Y, and the wider fills 0.8 of 200 mm.
+    void fitKeepsTheShownEllipseWhole_data()
+    {
+        QTest::addColumn<double>("angle");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<double>("centreX");
+        QTest::addColumn<double>("centreY");
+        QTest::newRow("along X") << 0.0 << true << 160 / 10.0 << 20.0 << -10.0;
+        QTest::newRow("along Y") << M_PI / 2 << true << 160 / 10.0 << 20.0 << -10.0;
+        // cos²60° = 1/4: X half √43.75, Y half √81.25.
+        QTest::newRow("at 60 degrees")
+            << M_PI / 3 << true << 160 / std::sqrt(81.25) << 20.0 << -10.0;
+        QTest::newRow("not valid: the trace alone") << 0.0 << false << 64.0 << 20.0 << -10.0;
+    }
+
+    void fitKeepsTheShownEllipseWhole()
+    {
+        QFETCH(double, angle);
+        QFETCH(bool, valid);
+        QFETCH(double, zoom);
+        QFETCH(double, centreX);
+        QFETCH(double, centreY);
+        TZazoList z;
+        fill(z, {QPoint(19000, -11000), QPoint(21000, -9000)});
+        TEllipse e;
+        e.valid = valid;
+        e.centreX = 20;
+        e.centreY = -10;
+        e.semiMajor = 10;
+        e.semiMinor = 5;
+        e.angle = angle;
+        const TStatoView v = FitView({&z}, &e);
+        QVERIFY2(
+            same(v, TStatoView{zoom, centreX, centreY}),
+            qPrintable(QStringLiteral("%1 (%2, %3)").arg(v.Zoom).arg(v.CentreX).arg(v.CentreY)));
+        // Without seances an ellipse alone fits nothing.
+        QVERIFY(FitView({}, &e).IsWhole());
+    }
+
     void zoomKeepsThePointUnderTheCursor()
     {
         // A 400 px square at (100, 50): centre (300, 250), 1 mm per pixel.
@@ -159,10 +204,13 @@ private slots:
 
     void zoomText()
     {
-        QCOMPARE(ZoomText(TStatoView{1, 0, 0}), QStringLiteral("×1"));
-        QCOMPARE(ZoomText(TStatoView{1.25, 0, 0}), QStringLiteral("×1,25"));
-        QCOMPARE(ZoomText(TStatoView{32.08, 0, 0}), QStringLiteral("×32,1"));
-        QCOMPARE(ZoomText(TStatoView{64, 0, 0}), QStringLiteral("×64"));
+        const QLocale ru(QLocale::Russian), en(QLocale::English, QLocale::UnitedStates);
+        QCOMPARE(ZoomText(TStatoView{1, 0, 0}, ru), QStringLiteral("×1"));
+        QCOMPARE(ZoomText(TStatoView{1.25, 0, 0}, ru), QStringLiteral("×1,25"));
+        QCOMPARE(ZoomText(TStatoView{32.08, 0, 0}, ru), QStringLiteral("×32,1"));
+        QCOMPARE(ZoomText(TStatoView{64, 0, 0}, ru), QStringLiteral("×64"));
+        // The separator of the locale, as the weight and position labels.
+        QCOMPARE(ZoomText(TStatoView{1.25, 0, 0}, en), QStringLiteral("×1.25"));
     }
 };
 

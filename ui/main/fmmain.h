@@ -36,6 +36,7 @@ namespace kelvor {
 
 class TCsvWriter;
 class TZazoList;
+struct TEllipse;
 class TZazoProcedure;
 class TManList;
 class TfmUSBZazo;
@@ -91,12 +92,16 @@ public:
     // The seance whose 95 % ellipse the statokinesiogram shows: the live one
     // while it holds samples, otherwise the one selected in the seance list.
     TZazoList* EllipseSeance() const;
+    // The ellipse drawn over the statokinesiogram: that of the seance above
+    // while "Эллипс 95 %" is ticked, otherwise none (not valid).
+    TEllipse ShownEllipse() const;
     // The part of the field the statokinesiogram shows: fitted to the trace of
-    // the seance above and the ticked seances drawn with it ("Вписать"), or
-    // as the operator zoomed it. While
-    // recording, the fit shows the whole field: the live reading may be
-    // anywhere on the platform.
+    // the seance above, the ticked seances drawn with it and the shown
+    // ellipse ("Вписать"), or as the operator zoomed it. While recording, the
+    // fit shows the whole field: the live reading may be anywhere on the
+    // platform.
     TStatoView StatoView() const;
+    TStatoView StatoView(const TEllipse& AShownEllipse) const;
     // Magnifies by AFactor about a point of the paint box (the operator takes
     // over from the fit).
     void ZoomStato(QPoint APoint, double AFactor);

@@ -135,18 +135,30 @@ void TFmMain::pbwPaint(QPainter* ACanvas)
             list.append(SeanceOf(clbSeances->item(i)));
     }
     ACanvas->setFont(pbw->font());
-    const TStatoView view = StatoView();
+    // Computed once per paint: it takes two passes over the seance's samples.
+    const TEllipse ellipse = ShownEllipse();
+    const TStatoView view = StatoView(ellipse);
     FTraceCache.Paint(ACanvas, size, background, *FData, r, index, true, true, true,
                       withList ? &list : nullptr, view);
-    const TZazoList* ellipse = pmiEllipse->isChecked() ? EllipseSeance() : nullptr;
-    if (ellipse)
-        DrawSeanceEllipse(ACanvas, r, *ellipse, view);
+    DrawEllipse(ACanvas, r, ellipse, view);
     const QString zoom = ZoomText(view);
     if (lbZoom->text() != zoom)
         lbZoom->setText(zoom);
 }
 
+TEllipse TFmMain::ShownEllipse() const
+{
+    const TZazoList* seance = pmiEllipse->isChecked() ? EllipseSeance() : nullptr;
+    return seance ? EllipseOf(*seance) : TEllipse();
+}
+
 TStatoView TFmMain::StatoView() const
+{
+    // The ellipse is only needed for the fit.
+    return StatoView(FStatoFit && !IsMeasuring() ? ShownEllipse() : TEllipse());
+}
+
+TStatoView TFmMain::StatoView(const TEllipse& AShownEllipse) const
 {
     if (!FStatoFit)
         return ClampView(FStatoView);
@@ -158,7 +170,7 @@ TStatoView TFmMain::StatoView() const
         for (int i = 0; i < clbSeances->count(); ++i)
             if (const TZazoList* s = SeanceOf(clbSeances->item(i)); s && s->Enabled())
                 shown.append(s);
-    return FitView(shown);
+    return FitView(shown, &AShownEllipse);
 }
 
 void TFmMain::ZoomStato(QPoint APoint, double AFactor)

@@ -115,6 +115,19 @@ class TestFmMain : public QObject {
         Feed(0, n, seconds * 1000.0 / n);
     }
 
+    // "Эллипс 95 %" toggled as the operator does: the right button on the
+    // picture, then the menu item.
+    void ToggleEllipse()
+    {
+        const QRect r = TFmMain::StatoRect(fm->pbw->size());
+        const QPoint at = fm->pbw->mapTo(fm.get(), r.center() + QPoint(40, 40));
+        QTest::mouseClick(fm->windowHandle(), Qt::RightButton, {}, at);
+        QTRY_VERIFY(fm->pmStato->isVisible());
+        const QPoint item = fm->pmStato->actionGeometry(fm->pmiEllipse).center();
+        QTest::mouseClick(fm->pmStato, Qt::LeftButton, {}, item);
+        QTRY_VERIFY(!fm->pmStato->isVisible());
+    }
+
     // Lines first .. first + n - 1, stepMs apart.
     void Feed(int first, int n, double stepMs)
     {
@@ -460,21 +473,12 @@ private slots:
         const QImage shown = fm->pbw->grab().toImage();
         QCOMPARE(axisEnds(shown), 4);
 
-        // Right button on the picture, then the menu item, as the operator does.
-        auto toggle = [&] {
-            const QPoint at = fm->pbw->mapTo(fm.get(), r.center() + QPoint(40, 40));
-            QTest::mouseClick(fm->windowHandle(), Qt::RightButton, {}, at);
-            QTRY_VERIFY(fm->pmStato->isVisible());
-            const QPoint item = fm->pmStato->actionGeometry(fm->pmiEllipse).center();
-            QTest::mouseClick(fm->pmStato, Qt::LeftButton, {}, item);
-            QTRY_VERIFY(!fm->pmStato->isVisible());
-        };
-        toggle();
+        ToggleEllipse();
         QVERIFY(!fm->pmiEllipse->isChecked());
         const QImage hidden = fm->pbw->grab().toImage();
         QCOMPARE(ellipsePixels(hidden), 0);
         QCOMPARE(axisEnds(hidden), 0);
-        toggle();
+        ToggleEllipse();
         QVERIFY(fm->pmiEllipse->isChecked());
         QCOMPARE(axisEnds(fm->pbw->grab().toImage()), 4);
         // No seance sample was added by the clicks.
@@ -505,20 +509,35 @@ private slots:
         const QRect r = TFmMain::StatoRect(fm->pbw->size());
         const int side = std::min(r.width(), r.height());
 
-        // The box around the trace, as the operator sees it.
-        auto box = [&] {
+        // The box around the trace (or the ellipse), as the operator sees it.
+        auto box = [&](const QColor& colour) {
             const QImage img = fm->pbw->grab().toImage();
             QRect b;
             for (int y = 0; y < img.height(); ++y)
                 for (int x = 0; x < img.width(); ++x)
-                    if (img.pixelColor(x, y) == trace)
+                    if (img.pixelColor(x, y) == colour)
                         b |= QRect(x, y, 1, 1);
             return b;
         };
         auto near = [](double a, double b) { return std::abs(a - b) <= 3; };
 
-        // Fitted: the wider extent (24 mm across X) spans 0.8 of the square.
-        const QRect fitted = box();
+        // Fitted with the 95 % ellipse shown: it reaches beyond this trace
+        // (2.45 standard deviations of a sway) and stays whole, its wider
+        // extent spanning 0.8 of the square.
+        const QRect ellipse = box(EllipseColor);
+        QVERIFY(!ellipse.isEmpty());
+        QVERIFY(r.contains(ellipse));
+        QVERIFY2(near(std::max(ellipse.width(), ellipse.height()), 0.8 * side),
+                 qPrintable(QStringLiteral("%1×%2 of %3")
+                                .arg(ellipse.width())
+                                .arg(ellipse.height())
+                                .arg(side)));
+        ToggleEllipse();
+        QVERIFY(!fm->pmiEllipse->isChecked());
+
+        // The trace alone: its wider extent (24 mm across X) spans 0.8 of the
+        // square.
+        const QRect fitted = box(trace);
         QVERIFY2(near(fitted.width(), 0.8 * side),
                  qPrintable(QStringLiteral("%1 of %2").arg(fitted.width()).arg(side)));
 
@@ -529,24 +548,25 @@ private slots:
                           QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(fm->pbw, &wheel);
         QVERIFY(!fm->btnZoomFit->isChecked());
-        const QRect wheeled = box();
+        const QRect wheeled = box(trace);
         QVERIFY(near(wheeled.width(), fitted.width() / 1.25));
         QVERIFY(near(wheeled.center().x(), middle.x()) && near(wheeled.center().y(), middle.y()));
 
         // "−" once more, "Вписать" again, then "Всё поле" and "+".
         QTest::mouseClick(fm->btnZoomOut, Qt::LeftButton);
-        QVERIFY(near(box().width(), fitted.width() / 1.25 / 1.25));
+        QVERIFY(near(box(trace).width(), fitted.width() / 1.25 / 1.25));
         QTest::mouseClick(fm->btnZoomFit, Qt::LeftButton);
         QVERIFY(fm->btnZoomFit->isChecked());
-        QCOMPARE(box(), fitted);
+        QCOMPARE(box(trace), fitted);
         QTest::mouseClick(fm->btnZoomWhole, Qt::LeftButton);
         QVERIFY(!fm->btnZoomFit->isChecked());
         // The whole ±200 mm field: 24 mm is 6 % of the square.
-        QVERIFY(near(box().width(), 0.06 * side));
+        QVERIFY(near(box(trace).width(), 0.06 * side));
         QCOMPARE(fm->lbZoom->text(), QStringLiteral("×1"));
         QTest::mouseClick(fm->btnZoomIn, Qt::LeftButton);
         fm->pbw->grab();
-        QCOMPARE(fm->lbZoom->text(), QStringLiteral("×1,25"));
+        QCOMPARE(fm->lbZoom->text(),
+                 QStringLiteral("×1") + QLocale().decimalPoint() + QStringLiteral("25"));
 
         // Only the view changed.
         QCOMPARE(HalfFieldX, 200);

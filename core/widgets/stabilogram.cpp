@@ -35,6 +35,9 @@ TStabilogram::TStabilogram()
     FChart = new QChart;
     FChart->setBackgroundBrush(Qt::white);
     FChart->setDropShadowEnabled(false);
+    // Axis numbers with the locale's decimal separator, as every other
+    // number the program shows ("120,0" in Russian, not "120.0").
+    FChart->setLocalizeNumbers(true);
     FChart->legend()->setAlignment(Qt::AlignBottom);
     FChart->legend()->setPen(QPen(Qt::gray));
     FAxisBottom = new QValueAxis;

@@ -71,7 +71,12 @@ void TFmMain::btnStartClick(QObject* Sender)
         // What is typed counts, also when the field still has the focus.
         udSeance->TakeTyped();
         UpDown3->TakeTyped();
+        // The keyboard passes between the two buttons: a disabled focused
+        // button hands it on along the tab chain, to a field where a stray
+        // key would change the patient's data.
         btnStop->setEnabled(true);
+        if (btnStart->hasFocus())
+            btnStop->setFocus(Qt::OtherFocusReason);
         btnStart->setEnabled(false);
         btnStopOper->setEnabled(btnStart->isEnabled());
         // A suspend or a clock change since the last recording must not shift
@@ -109,8 +114,10 @@ void TFmMain::btnStartClick(QObject* Sender)
 
 void TFmMain::StopRecording()
 {
-    btnStop->setEnabled(false);
     btnStart->setEnabled(true);
+    if (btnStop->hasFocus())
+        btnStart->setFocus(Qt::OtherFocusReason);
+    btnStop->setEnabled(false);
     btnStopOper->setEnabled(btnStart->isEnabled());
     const QString dropout = FPlayback == 0 ? DropoutNote() : QString();
     FPlayback = 0;

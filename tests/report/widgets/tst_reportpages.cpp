@@ -57,6 +57,10 @@ private slots:
         const QString second = pdfread::Text(file, 2, 2);
         QVERIFY(second.trimmed().startsWith(QStringLiteral("Стабилограммы")));
         QVERIFY(second.contains(QStringLiteral("Сеанс 2")));
+        // The axis numbers in the locale's form, like the table's values.
+        QVERIFY2(second.contains(QStringLiteral("120,0")) &&
+                     !second.contains(QStringLiteral("120.0")),
+                 qPrintable(second));
 
         // Every row of the results table as the window's table shows it, the
         // seances' values beside their unit on one line.

@@ -7,6 +7,7 @@
 #include "base/datetime.h"
 #include "base/prompt.h"
 #include "core/devline.h"
+#include "core/procedure.h"
 #include "core/settings.h"
 #include "directory/manlist.h"
 #include "ui/main/fmmain.h"
@@ -161,6 +162,47 @@ private slots:
         QTest::mouseClick(fm->btnStop, Qt::LeftButton);
         QCOMPARE(prompts->Entries.last().Msg,
                  QStringLiteral("Сеанс не записан: данные с платформы не поступали!"));
+    }
+
+    // After a seance, stopped by the clock or by the operator, the keyboard
+    // is back on "Старт": a Space starts the next seance and no stray key
+    // lands in the foot length field (it had the keyboard, its text
+    // selected, so a key replaced the length).
+    void keyboardBackOnStartAfterASeance()
+    {
+        Open();
+        QTest::mouseClick(fm->btnStartOper, Qt::LeftButton);
+        QVERIFY(fm->btnStart->isEnabled());
+        const QString footLength = fm->Edit3->text();
+        QTest::mouseClick(fm->btnStart, Qt::LeftButton);
+        QVERIFY(fm->IsMeasuring());
+        for (int i = 0; i < 50; ++i) {
+            clock.Set(clock.Now() + 20 / MSecsPerDay);
+            fm->ZazoDataEvent(nullptr, Line(70000 + i, 1000 + i, -2000));
+        }
+        // The planned time runs out: the automatic stop asks, "Да" keeps it.
+        clock.Set(clock.Now() + 120.0 / 86400);
+        prompts->Answers = {mrYes};
+        fm->Timer1Timer();
+        QVERIFY(!fm->IsMeasuring());
+        QCOMPARE(fm->Proc()->Count(), 1);
+        QCOMPARE(QApplication::focusWidget(), fm->btnStart);
+
+        Press(Qt::Key_Space);
+        QVERIFY(fm->IsMeasuring());
+        QCOMPARE(fm->Edit3->text(), footLength);
+        for (int i = 0; i < 50; ++i) {
+            clock.Set(clock.Now() + 20 / MSecsPerDay);
+            fm->ZazoDataEvent(nullptr, Line(70000 + i, 1000 + i, -2000));
+        }
+        // Stopped early with the keyboard, not kept.
+        prompts->Answers = {mrNo};
+        QCOMPARE(QApplication::focusWidget(), fm->btnStop);
+        Press(Qt::Key_Space);
+        QVERIFY(!fm->IsMeasuring());
+        QCOMPARE(fm->Proc()->Count(), 1);
+        QCOMPARE(QApplication::focusWidget(), fm->btnStart);
+        QCOMPARE(fm->Edit3->text(), footLength);
     }
 
     // Dates in the main window in the program's one form, the directory

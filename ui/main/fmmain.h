@@ -237,10 +237,16 @@ private:
     static QString UnsavedFilesText(const QStringList& AFiles);
     void RemoveAllSeries();
     void CreateExchangeMenus();
-    // Asks for a .csv name (the procedure's) and writes it; false when
-    // cancelled or failed (the failure shown).
     // The procedure file's proposed name with another extension (".pdf").
     QString ProposedFileName(const QString& AExtension) const;
+    // Whether the open procedure has seances to save, report or export; says
+    // "Данные пусты!" when not.
+    bool SeancesPresent() const;
+    // Runs a report writer; its failure is shown to the operator and gives
+    // false.
+    bool RunReportWriter(const std::function<void()>& AWrite);
+    // Asks for a .csv name (the procedure's) and writes it; false when
+    // cancelled or failed (the failure shown).
     bool SaveCsv(const QString& ATitle, const std::function<void(TCsvWriter&)>& AWrite);
 
     std::unique_ptr<TManList> FManList;

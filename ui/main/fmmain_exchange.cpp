@@ -48,10 +48,8 @@ void TFmMain::CreateExchangeMenus()
 
 bool TFmMain::SaveCsv(const QString& ATitle, const std::function<void(TCsvWriter&)>& AWrite)
 {
-    if (!FProc || FProc->Count() == 0) {
-        PromptMessage(QStringLiteral("Данные пусты!"), dkError, DialogButtons({dbOK}));
+    if (!SeancesPresent())
         return false;
-    }
     QString fileName = ProposedFileName(QStringLiteral(".csv"));
     if (!shell::SaveFile(this, ATitle, QStringLiteral("Файл CSV (*.csv)|*.csv"), fileName))
         return false;

@@ -25,24 +25,40 @@ QString TFmMain::ProposedFileName(const QString& AExtension) const
     return fileName + AExtension;
 }
 
+bool TFmMain::SeancesPresent() const
+{
+    if (FProc && FProc->Count() > 0)
+        return true;
+    PromptMessage(QStringLiteral("Данные пусты!"), dkError, DialogButtons({dbOK}));
+    return false;
+}
+
+bool TFmMain::RunReportWriter(const std::function<void()>& AWrite)
+{
+    try {
+        AWrite();
+        return true;
+    } catch (const std::exception& e) {
+        // The writers' texts are the ones to show.
+        PromptMessage(QString::fromUtf8(e.what()), dkError, DialogButtons({dbOK}));
+        return false;
+    }
+}
+
 void TFmMain::pmiSaveWorrdClick()
 {
-    if (!FProc || FProc->Count() == 0) {
-        PromptMessage(QStringLiteral("Данные пусты!"), dkError, DialogButtons({dbOK}));
+    if (!SeancesPresent())
         return;
-    }
     // The document is Office Open XML, so its name says .docx: a .doc name
     // would make Word warn that the content does not match the name.
     QString fileName = ProposedFileName(QStringLiteral(".docx"));
     if (!shell::SaveFile(this, QStringLiteral("Сохранить процедуру в файл Word"),
                          QStringLiteral("Документ Word (*.docx)|*.docx"), fileName))
         return;
-    try {
-        WriteWordReport(FProc, Chart1, fclsCalcRes ? fclsCalcRes->sg : nullptr, fileName);
-    } catch (const std::exception& e) {
-        PromptMessage(QString::fromUtf8(e.what()), dkError, DialogButtons({dbOK}));
+    if (!RunReportWriter([&] {
+            WriteWordReport(FProc, Chart1, fclsCalcRes ? fclsCalcRes->sg : nullptr, fileName);
+        }))
         return;
-    }
     // The doctor learns where the report went and may look at it at once.
     const QString shown = QDir::toNativeSeparators(fileName);
     if (PromptMessage(QStringLiteral("Отчёт сохранён в файл \"%1\".\r\nОткрыть его?").arg(shown),
@@ -56,27 +72,20 @@ void TFmMain::pmiSaveWorrdClick()
 
 void TFmMain::pmiSavePdfClick()
 {
-    if (!FProc || FProc->Count() == 0) {
-        PromptMessage(QStringLiteral("Данные пусты!"), dkError, DialogButtons({dbOK}));
+    if (!SeancesPresent())
         return;
-    }
     QString fileName = ProposedFileName(QStringLiteral(".pdf"));
     if (!shell::SaveFile(this, QStringLiteral("Сохранить отчёт в PDF"),
                          QStringLiteral("Документ PDF (*.pdf)|*.pdf"), fileName))
         return;
-    try {
-        WritePdfReport(FProc, Chart1, fclsCalcRes ? fclsCalcRes->sg : nullptr, fileName);
-    } catch (const std::exception& e) {
-        PromptMessage(QString::fromUtf8(e.what()), dkError, DialogButtons({dbOK}));
-    }
+    RunReportWriter(
+        [&] { WritePdfReport(FProc, Chart1, fclsCalcRes ? fclsCalcRes->sg : nullptr, fileName); });
 }
 
 void TFmMain::pmiPrintClick()
 {
-    if (!FProc || FProc->Count() == 0) {
-        PromptMessage(QStringLiteral("Данные пусты!"), dkError, DialogButtons({dbOK}));
+    if (!SeancesPresent())
         return;
-    }
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageMargins(QMarginsF(20, 15, 15, 15), QPageLayout::Millimeter);
@@ -91,11 +100,8 @@ void TFmMain::pmiPrintClick()
     };
     if (!Prompter()->PrintDlg(request))
         return;
-    try {
-        PaintReportPages(printer, FProc, Chart1, fclsCalcRes ? fclsCalcRes->sg : nullptr);
-    } catch (const std::exception& e) {
-        PromptMessage(QString::fromUtf8(e.what()), dkError, DialogButtons({dbOK}));
-    }
+    RunReportWriter(
+        [&] { PaintReportPages(printer, FProc, Chart1, fclsCalcRes ? fclsCalcRes->sg : nullptr); });
 }
 
 } // namespace kelvor

@@ -222,10 +222,8 @@ bool TFmMain::ConfirmDiscard()
 
 void TFmMain::pmiSaveAsClick()
 {
-    if (!FProc || FProc->Count() == 0) {
-        PromptMessage(QStringLiteral("Данные пусты!"), dkError, DialogButtons({dbOK}));
+    if (!SeancesPresent())
         return;
-    }
     QString fileName = FProc->CreateFileName();
     if (!shell::SaveFile(this, QStringLiteral("Сохранить процедуру в файл"), ProcFilter(),
                          fileName))

@@ -1,6 +1,7 @@
 // kelvor-cli people end to end: a table, JSON in list order, the backup, and
 // failures with a non-zero exit.
 #include "directory/manlist.h"
+#include "tests/common/clirun.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,19 +14,12 @@ using namespace kelvor;
 
 namespace {
 
-struct TRun {
-    int code = -1;
-    QByteArray out, err;
-};
+using test::TRun;
 
+// "kelvor-cli people …"
 TRun Cli(const QStringList& args)
 {
-    QProcess p;
-    p.start(QStringLiteral(KELVOR_CLI), QStringList{QStringLiteral("people")} + args);
-    if (!p.waitForFinished(60000))
-        qFatal("kelvor-cli did not finish");
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
+    return test::Cli(QStringList{QStringLiteral("people")} + args);
 }
 
 } // namespace

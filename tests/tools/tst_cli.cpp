@@ -3,6 +3,7 @@
 #include "core/measures.h"
 #include "core/procedure.h"
 #include "core/zazolist.h"
+#include "tests/common/clirun.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,31 +17,15 @@
 #include <cmath>
 
 using namespace kelvor;
+using namespace kelvor::test;
 
 namespace {
-
-struct TRun {
-    int code = -1;
-    QByteArray out, err;
-};
 
 // A JSON number equals the measure exactly (shortest round-trip), and null
 // stands for an undefined one.
 bool SameMeasure(const QJsonValue& v, const TMeasure& m)
 {
     return m ? v.isDouble() && v.toDouble() == *m : v.isNull();
-}
-
-TRun Cli(const QStringList& args, const QByteArray& input = QByteArray())
-{
-    QProcess p;
-    p.start(QStringLiteral(KELVOR_CLI), args);
-    p.write(input);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(60000))
-        qFatal("kelvor-cli did not finish");
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
 }
 
 const QString kLog = QStringLiteral(KELVOR_TEST_DATA "/sway.log");

@@ -4,6 +4,7 @@
 // Python's csv module reads.
 #include "core/procedure.h"
 #include "core/zazolist.h"
+#include "tests/common/clirun.h"
 #include "tests/common/csvread.h"
 
 #include <QJsonArray>
@@ -14,24 +15,9 @@
 #include <QTest>
 
 using namespace kelvor;
+using namespace kelvor::test;
 
 namespace {
-
-struct TRun {
-    int code = -1;
-    QByteArray out, err;
-};
-
-TRun Cli(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(KELVOR_CLI), args);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(60000))
-        qFatal("kelvor-cli did not finish");
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
-}
 
 QString Data(const char* name)
 {

@@ -5,6 +5,7 @@
 #include "core/measures.h"
 #include "core/procedure.h"
 #include "core/zazolist.h"
+#include "tests/common/clirun.h"
 #include "tests/common/csvread.h"
 
 #include <QProcess>
@@ -12,24 +13,9 @@
 #include <QTest>
 
 using namespace kelvor;
+using namespace kelvor::test;
 
 namespace {
-
-struct TRun {
-    int code = -1;
-    QByteArray out, err;
-};
-
-TRun Cli(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(KELVOR_CLI), args);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(60000))
-        qFatal("kelvor-cli did not finish");
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
-}
 
 // A seance swaying ±AAmp micrometres along X at 50 samples a second, still
 // along Y: its SD along X is AAmp / 1000 mm and its range twice that.

@@ -115,6 +115,16 @@ class TestFmMain : public QObject {
         Feed(0, n, seconds * 1000.0 / n);
     }
 
+    // A whole seance of the given seconds, stopped by the clock and kept.
+    void RecordKept(int n, int seconds)
+    {
+        fm->udSeance->SetPosition(seconds);
+        Record(n, seconds);
+        prompts->Answers = {mrYes};
+        clock.AdvanceMs(1000);
+        fm->Timer1Timer();
+    }
+
     // "Эллипс 95 %" toggled as the operator does: the right button on the
     // picture, then the menu item.
     void ToggleEllipse()
@@ -355,16 +365,8 @@ private slots:
     {
         Open();
         fm->btnStartOper->click();
-        fm->udSeance->SetPosition(10);
-        Record(500, 10);
-        prompts->Answers = {mrYes};
-        clock.AdvanceMs(1000);
-        fm->Timer1Timer();
-        fm->udSeance->SetPosition(3);
-        Record(150, 3);
-        prompts->Answers = {mrYes};
-        clock.AdvanceMs(1000);
-        fm->Timer1Timer();
+        RecordKept(500, 10);
+        RecordKept(150, 3);
         QCOMPARE(fm->Proc()->Count(), 2);
         fm->PageControl1->setCurrentWidget(fm->TabSheet2);
         auto* axis = qobject_cast<QValueAxis*>(fm->Chart1->axes(Qt::Horizontal).value(0));
@@ -586,11 +588,7 @@ private slots:
         Open();
         fm->Edit2->setText(QStringLiteral("Сидоров"));
         fm->btnStartOper->click();
-        fm->udSeance->SetPosition(2);
-        Record(50, 2);
-        prompts->Answers = {mrYes};
-        clock.AdvanceMs(1000);
-        fm->Timer1Timer();
+        RecordKept(50, 2);
         QCOMPARE(fm->Proc()->Count(), 1);
         Record(40, 1);
         prompts->Answers = {mrYes};
